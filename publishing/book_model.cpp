@@ -1,0 +1,119 @@
+#include "book_model.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace tessaryn::publishing {
+namespace {
+
+using nlohmann::json;
+
+Error bad(const std::string& what) { return Error{"modèle de livre invalide : " + what}; }
+
+// Reads an optional text member; false when present with another type.
+bool readText(const json& object, const char* key, std::string& out) {
+  const auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return true;
+  if (!it->is_string()) return false;
+  out = it->get<std::string>();
+  return true;
+}
+
+bool readFlag(const json& object, const char* key, bool& out) {
+  const auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return true;
+  if (!it->is_boolean()) return false;
+  out = it->get<bool>();
+  return true;
+}
+
+std::optional<BookFormat> formatNamed(const std::string& name) {
+  if (name == "epub") return BookFormat::Epub;
+  if (name == "docx") return BookFormat::Docx;
+  if (name == "odt") return BookFormat::Odt;
+  return std::nullopt;
+}
+
+std::optional<BlockKind> blockKindNamed(const std::string& name) {
+  if (name == "title") return BlockKind::Title;
+  if (name == "author") return BlockKind::Author;
+  if (name == "h1") return BlockKind::H1;
+  if (name == "h2") return BlockKind::H2;
+  if (name == "p") return BlockKind::P;
+  return std::nullopt;
+}
+
+std::optional<Error> readChapters(const json& root, BookModel& model) {
+  const auto it = root.find("chapters");
+  if (it == root.end() || !it->is_array()) return bad("« chapters » doit être une liste");
+  if (it->empty()) return Error{"rien à exporter"};
+  for (const json& c : *it) {
+    Chapter chapter;
+    if (!c.is_object() || !readText(c, "title", chapter.title) || !readText(c, "xhtml", chapter.xhtml)) {
+      return bad("chapitre " + std::to_string(model.chapters.size()) + " mal formé");
+    }
+    model.chapters.push_back(std::move(chapter));
+  }
+  return std::nullopt;
+}
+
+std::optional<Error> readRuns(const json& block, Block& out, std::size_t index) {
+  const auto it = block.find("runs");
+  if (it == block.end() || it->is_null()) return std::nullopt;
+  if (!it->is_array()) return bad("bloc " + std::to_string(index) + " : « runs » doit être une liste");
+  for (const json& r : *it) {
+    Run run;
+    if (!r.is_object() || !readText(r, "t", run.text) || !readFlag(r, "b", run.bold) ||
+        !readFlag(r, "i", run.italic)) {
+      return bad("bloc " + std::to_string(index) + " : segment mal formé");
+    }
+    out.runs.push_back(std::move(run));
+  }
+  return std::nullopt;
+}
+
+std::optional<Error> readBlocks(const json& root, BookModel& model) {
+  const auto it = root.find("blocks");
+  if (it == root.end() || !it->is_array()) return bad("« blocks » doit être une liste");
+  for (const json& b : *it) {
+    const std::size_t index = model.blocks.size();
+    std::string kindName;
+    if (!b.is_object() || !readText(b, "t", kindName)) return bad("bloc " + std::to_string(index) + " mal formé");
+    const auto kind = blockKindNamed(kindName);
+    if (!kind) return bad("bloc " + std::to_string(index) + " de genre inconnu « " + kindName + " »");
+    Block block;
+    block.kind = *kind;
+    if (*kind == BlockKind::P) {
+      if (auto error = readRuns(b, block, index)) return error;
+    } else if (!readText(b, "x", block.text)) {
+      return bad("bloc " + std::to_string(index) + " : « x » doit être un texte");
+    }
+    model.blocks.push_back(std::move(block));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<BookModel> parseBookModel(std::string_view text) {
+  const json root = json::parse(text, nullptr, false);
+  if (root.is_discarded()) return Error{"modèle de livre illisible (JSON mal formé)"};
+  if (!root.is_object()) return bad("un objet est attendu");
+
+  std::string formatName;
+  if (!readText(root, "format", formatName)) return bad("« format » doit être un texte");
+  const auto format = formatNamed(formatName);
+  if (!format) return bad("format inconnu « " + formatName + " » (epub, docx ou odt)");
+
+  BookModel model;
+  model.format = *format;
+  if (!readText(root, "title", model.title)) return bad("« title » doit être un texte");
+  if (!readText(root, "author", model.author)) return bad("« author » doit être un texte");
+
+  const auto error = model.format == BookFormat::Epub ? readChapters(root, model) : readBlocks(root, model);
+  if (error) return *error;
+  return model;
+}
+
+}  // namespace tessaryn::publishing

@@ -1,0 +1,35 @@
+#include "manuscript/xml_tree.h"
+
+#include <algorithm>
+
+#include "text/utf8.h"
+
+namespace tessaryn::publishing {
+namespace {
+
+// Each tag, text run and attribute costs the parser a node of some 40-64
+// bytes; this bound keeps a hostile part under about half a gigabyte while
+// a very long novel needs a few percent of it.
+constexpr std::size_t kMaxMarkupItems = std::size_t{1} << 23;
+
+std::size_t markupItems(std::string_view text) {
+  const auto tags = static_cast<std::size_t>(std::count(text.begin(), text.end(), '<'));
+  const auto attributes = static_cast<std::size_t>(std::count(text.begin(), text.end(), '='));
+  return 2 * tags + attributes;
+}
+
+}  // namespace
+
+std::optional<Error> XmlTree::load(std::string_view bytes) {
+  text_ = decodeUtf8(bytes);
+  if (markupItems(text_) > kMaxMarkupItems) {
+    return Error{"document trop volumineux pour être importé"};
+  }
+  // Whitespace-only text counts: <w:t xml:space="preserve"> </w:t> is a real space.
+  const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
+  // The result is ignored on purpose: a part cut short keeps what came before.
+  document_.load_buffer_inplace(text_.data(), text_.size(), options, pugi::encoding_utf8);
+  return std::nullopt;
+}
+
+}  // namespace tessaryn::publishing

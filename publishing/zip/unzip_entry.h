@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "result.h"
+#include "zip/inflate_raw.h"
+
+namespace tessaryn::publishing {
+
+// Finds the entry named exactly `name` through the central directory and
+// returns its bytes, inflated when not stored. Every read stays inside
+// `archive`; inflation stops at `limit` bytes.
+// Errors: "archive illisible", "entrée introuvable : " + name, a bounds
+// message, or the decompressor's description of corrupt data.
+Result<std::string> unzipEntry(std::string_view archive, std::string_view name,
+                               std::size_t limit = kMaxInflatedSize);
+
+}  // namespace tessaryn::publishing
