@@ -1,0 +1,74 @@
+#include "bridge.h"
+
+#include <glib.h>
+
+#include <nlohmann/json.hpp>
+
+#include "downloads.h"
+
+namespace tessaryn::host {
+namespace {
+
+using nlohmann::json;
+
+std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+const std::string* field(const Request& request, const char* name) {
+  auto it = request.find(name);
+  return it == request.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string> decodeBase64(const std::string& text) {
+  // GLib skips what is not base64; a payload like that was damaged on the way.
+  for (unsigned char c : text)
+    if (!g_ascii_isalnum(c) && c != '+' && c != '/' && c != '=' && !g_ascii_isspace(c)) return std::nullopt;
+  gsize length = 0;
+  std::unique_ptr<guchar, decltype(&g_free)> bytes(g_base64_decode(text.c_str(), &length), g_free);
+  if (!bytes && !text.empty()) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(bytes.get()), length);
+}
+
+}  // namespace
+
+std::string errorReply(const std::string& message) { return dump({{"ok", false}, {"error", message}}); }
+
+void Bridge::handle(const Request& request, Reply reply) {
+  const std::string* op = field(request, "op");
+  if (!op) return reply(errorReply("opération manquante"));
+  if (*op == "store.set") return storeChange(request, false, std::move(reply));
+  if (*op == "store.remove") return storeChange(request, true, std::move(reply));
+  if (*op == "download.save") return saveDownload(request, std::move(reply));
+  if (*op == "url.open") return openUrl(request, std::move(reply));
+  reply(errorReply("opération inconnue : " + *op));
+}
+
+void Bridge::storeChange(const Request& request, bool remove, Reply reply) {
+  const std::string* key = field(request, "key");
+  const std::string* value = field(request, "value");
+  if (!key || (!remove && !value)) return reply(errorReply("écriture incomplète"));
+  store::Change change{*key, remove ? std::nullopt : std::optional<std::string>(*value)};
+  writer_.enqueue(std::move(change), [reply = std::move(reply)](const store::Status& status) {
+    reply(status ? dump({{"ok", true}}) : errorReply(status.message));
+  });
+}
+
+void Bridge::saveDownload(const Request& request, Reply reply) {
+  const std::string* name = field(request, "name");
+  const std::string* text = field(request, "text");
+  const std::string* base64 = field(request, "base64");
+  if (!name || (!text && !base64)) return reply(errorReply("fichier incomplet"));
+  std::optional<std::string> bytes = text ? std::optional<std::string>(*text) : decodeBase64(*base64);
+  if (!bytes) return reply(errorReply("contenu du fichier illisible"));
+  auto saved = saveUnique(services_.downloadsFolder(), *name, *bytes);
+  if (!saved.ok) return reply(errorReply(saved.error));
+  reply(dump({{"ok", true}, {"path", saved.path.string()}, {"name", saved.path.filename().string()}}));
+}
+
+void Bridge::openUrl(const Request& request, Reply reply) {
+  const std::string* url = field(request, "url");
+  std::string error;
+  if (!url || !services_.openUrl(*url, error)) return reply(errorReply(error.empty() ? "adresse manquante" : error));
+  reply(dump({{"ok", true}}));
+}
+
+}  // namespace tessaryn::host

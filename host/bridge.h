@@ -1,0 +1,41 @@
+// The host's side of the page bridge: named operations with one reply each.
+// Nothing here knows how messages travel; the web-view backend does.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "store_writer.h"
+
+namespace tessaryn::host {
+
+// A request from the page: its string fields, "op" among them.
+using Request = std::map<std::string, std::string>;
+// Receives the reply as JSON text; called on the main loop.
+using Reply = std::function<void(std::string)>;
+
+struct BridgeServices {
+  std::function<std::filesystem::path()> downloadsFolder;
+  std::function<bool(const std::string& url, std::string& error)> openUrl;
+};
+
+class Bridge {
+ public:
+  Bridge(StoreWriter& writer, BridgeServices services) : writer_(writer), services_(std::move(services)) {}
+  void handle(const Request& request, Reply reply);
+
+ private:
+  void storeChange(const Request& request, bool remove, Reply reply);
+  void saveDownload(const Request& request, Reply reply);
+  void openUrl(const Request& request, Reply reply);
+
+  StoreWriter& writer_;
+  BridgeServices services_;
+};
+
+// {"ok":false,"error":…}: escaping is the JSON writer's, never hand-made.
+std::string errorReply(const std::string& message);
+
+}  // namespace tessaryn::host

@@ -1,0 +1,104 @@
+#include "downloads.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace tessaryn::host {
+namespace {
+
+constexpr size_t kMaxNameBytes = 200;
+
+// Keeps whole UTF-8 characters when shortening.
+std::string truncateUtf8(std::string s, size_t maxBytes) {
+  if (s.size() <= maxBytes) return s;
+  size_t cut = maxBytes;
+  while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+  s.resize(cut);
+  return s;
+}
+
+std::string withCounter(const std::string& name, int n) {
+  if (n == 1) return name;
+  auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return name + " (" + std::to_string(n) + ")";
+  return name.substr(0, dot) + " (" + std::to_string(n) + ")" + name.substr(dot);
+}
+
+}  // namespace
+
+std::filesystem::path downloadsFolder() {
+  const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  if (dir && *dir) return dir;
+  return std::filesystem::path(g_get_home_dir()) / "Downloads";
+}
+
+std::string sanitizeFileName(std::string_view suggested) {
+  std::unique_ptr<gchar, decltype(&g_free)> valid(
+      g_utf8_make_valid(suggested.data(), static_cast<gssize>(suggested.size())), g_free);
+  std::string in = valid ? valid.get() : "";
+  // Only the last path component counts.
+  auto slash = in.find_last_of("/\\");
+  if (slash != std::string::npos) in = in.substr(slash + 1);
+  std::string out;
+  for (unsigned char c : in) {
+    if (c < 0x20 || c == 0x7F) continue;
+    out.push_back(static_cast<char>(c));
+  }
+  size_t start = out.find_first_not_of(". ");
+  out = start == std::string::npos ? "" : out.substr(start);
+  while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
+  if (out.empty()) out = "fichier";
+  if (out.size() > kMaxNameBytes) {
+    auto dot = out.rfind('.');
+    std::string ext = (dot != std::string::npos && out.size() - dot <= 10) ? out.substr(dot) : "";
+    out = truncateUtf8(out.substr(0, out.size() - ext.size()), kMaxNameBytes - ext.size()) + ext;
+  }
+  return out;
+}
+
+SaveResult saveUnique(const std::filesystem::path& folder, std::string_view suggestedName, std::string_view bytes) {
+  SaveResult result;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  std::string name = sanitizeFileName(suggestedName);
+  for (int n = 1; n < 10000; ++n) {
+    auto candidate = folder / withCounter(name, n);
+    // O_EXCL: the name is ours only if nobody had it, even a moment ago.
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      result.error = "impossible d'écrire dans " + folder.string() + " : " + std::strerror(errno);
+      return result;
+    }
+    size_t done = 0;
+    int writeErrno = 0;
+    while (done < bytes.size()) {
+      ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        writeErrno = errno;
+        break;
+      }
+      done += static_cast<size_t>(w);
+    }
+    if (!writeErrno && ::fsync(fd) != 0) writeErrno = errno;
+    if (::close(fd) != 0 && !writeErrno) writeErrno = errno;
+    if (writeErrno) {
+      std::filesystem::remove(candidate, ec);
+      result.error = "impossible d'écrire " + candidate.string() + " : " + std::strerror(writeErrno);
+      return result;
+    }
+    result.ok = true;
+    result.path = candidate;
+    return result;
+  }
+  result.error = "trop de fichiers portent déjà ce nom dans " + folder.string();
+  return result;
+}
+
+}  // namespace tessaryn::host

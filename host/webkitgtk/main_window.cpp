@@ -1,0 +1,278 @@
+// WebKitGTK backend of the main window.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app_config.h"
+#include "bridge.h"
+#include "downloads.h"
+#include "main_window.h"
+#include "page_scripts.h"
+#include "store_writer.h"
+#include "url_opener.h"
+
+namespace tessaryn::host {
+namespace {
+
+constexpr auto kCloseFlushLimit = std::chrono::seconds(5);
+constexpr guint kPageFlushTimeoutMs = 5000;
+
+template <typename T>
+struct GObjectDeleter {
+  void operator()(T* p) const { g_object_unref(p); }
+};
+template <typename T>
+using GPtr = std::unique_ptr<T, GObjectDeleter<T>>;
+
+// Runs a completion on the main loop, from any thread.
+void postToMainLoop(std::function<void()> fn) {
+  auto* task = new std::function<void()>(std::move(fn));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+std::string schemeOf(const char* uri) {
+  if (!uri) return "";
+  std::unique_ptr<char, decltype(&g_free)> scheme(g_uri_parse_scheme(uri), g_free);
+  return scheme ? std::string(scheme.get()) : std::string();
+}
+
+class MainWindow {
+ public:
+  MainWindow(HostContext context, const WindowOptions& options)
+      : context_(std::move(context)),
+        writer_(std::move(context_.db), context_.dbStatus, postToMainLoop),
+        bridge_(writer_, BridgeServices{downloadsFolder, openUrl}),
+        automation_(options.automation) {}
+
+  void run() {
+    build();
+    gtk_main();
+  }
+
+ private:
+  void build() {
+    webContext_.reset(webkit_web_context_new());
+    auto* ctx = webContext_.get();
+    webkit_web_context_register_uri_scheme(ctx, config::kScheme, &MainWindow::onSchemeRequest, this, nullptr);
+    auto* security = webkit_web_context_get_security_manager(ctx);
+    webkit_security_manager_register_uri_scheme_as_secure(security, config::kScheme);
+    const gchar* languages[] = {"fr_FR", "en_US", nullptr};
+    webkit_web_context_set_spell_checking_enabled(ctx, TRUE);
+    webkit_web_context_set_spell_checking_languages(ctx, languages);
+    if (automation_) {
+      webkit_web_context_set_automation_allowed(ctx, TRUE);
+      g_signal_connect(ctx, "automation-started", G_CALLBACK(&MainWindow::onAutomationStarted), this);
+    }
+
+    contentManager_.reset(webkit_user_content_manager_new());
+    g_signal_connect(contentManager_.get(), "script-message-with-reply-received::tessaryn",
+                     G_CALLBACK(&MainWindow::onScriptMessage), this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(contentManager_.get(), "tessaryn",
+                                                                            nullptr);
+    installPageScripts(context_.initialValues);
+    context_.initialValues.clear();
+
+    auto* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+    auto* settings = webkit_settings_new_with_settings("enable-developer-extras", automation_,
+                                                       "enable-write-console-messages-to-stdout", automation_,
+                                                       "javascript-can-open-windows-automatically", FALSE, nullptr);
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "user-content-manager",
+                                         contentManager_.get(), "settings", settings, "website-policies", policies,
+                                         "is-controlled-by-automation", automation_, nullptr));
+    g_object_unref(settings);
+    g_object_unref(policies);
+    if (!view_) throw std::runtime_error("la vue web ne peut pas être créée");
+
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (!window_) throw std::runtime_error("la fenêtre ne peut pas être créée");
+    gtk_widget_set_name(window_, config::kWindowLabel);
+    gtk_window_set_title(GTK_WINDOW(window_), config::kWindowTitle);
+    gtk_window_set_icon_name(GTK_WINDOW(window_), config::kIdentifier);
+    gtk_window_set_default_size(GTK_WINDOW(window_), config::kWindowWidth, config::kWindowHeight);
+    GdkGeometry geometry{};
+    geometry.min_width = config::kWindowMinWidth;
+    geometry.min_height = config::kWindowMinHeight;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+    g_signal_connect(window_, "delete-event", G_CALLBACK(&MainWindow::onDeleteEvent), this);
+    g_signal_connect(view_, "close", G_CALLBACK(&MainWindow::onViewClose), this);
+    g_signal_connect(view_, "notify::title", G_CALLBACK(&MainWindow::onTitleChanged), this);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::onDecidePolicy), this);
+
+    webkit_web_view_load_uri(view_, config::kStartUri);
+    gtk_widget_show_all(window_);
+    gtk_window_present(GTK_WINDOW(window_));
+  }
+
+  void installPageScripts(const std::map<std::string, std::string>& values) {
+    auto* manager = contentManager_.get();
+    webkit_user_content_manager_remove_all_scripts(manager);
+    auto* opener = webkit_user_script_new(linkOpenerScript(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, opener);
+    webkit_user_script_unref(opener);
+    auto snapshot = storeSnapshotScript(values, context_.notices);
+    auto* store = webkit_user_script_new(snapshot.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, store);
+    webkit_user_script_unref(store);
+  }
+
+  static void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    std::string uri = webkit_uri_scheme_request_get_uri(request);
+    // The path as requested, query and fragment included: the lookup drops them itself.
+    auto afterScheme = uri.find("://");
+    auto pathStart = afterScheme == std::string::npos ? std::string::npos : uri.find('/', afterScheme + 3);
+    std::string path = pathStart == std::string::npos ? "/" : uri.substr(pathStart);
+    auto answer = self->context_.assets.lookup(path);
+    auto size = static_cast<gssize>(answer.body.size());
+    auto* body = new std::string(std::move(answer.body));
+    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                               [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+    GPtr<GInputStream> input(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);
+    GPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(input.get(), size));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
+    webkit_uri_scheme_response_set_content_type(response.get(), answer.contentType.c_str());
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+  }
+
+  static gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                  gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    Request request;
+    if (jsc_value_is_object(value)) {
+      std::unique_ptr<gchar*, decltype(&g_strfreev)> names(jsc_value_object_enumerate_properties(value), g_strfreev);
+      for (gchar** name = names.get(); name && *name; ++name) {
+        GPtr<JSCValue> property(jsc_value_object_get_property(value, *name));
+        if (!jsc_value_is_string(property.get()) && !jsc_value_is_number(property.get()) &&
+            !jsc_value_is_boolean(property.get()))
+          continue;
+        std::unique_ptr<gchar, decltype(&g_free)> text(jsc_value_to_string(property.get()), g_free);
+        request[*name] = text ? text.get() : "";
+      }
+    }
+    GPtr<JSCContext> jsContext(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))));
+    webkit_script_message_reply_ref(reply);
+    std::shared_ptr<WebKitScriptMessageReply> held(reply, webkit_script_message_reply_unref);
+    std::shared_ptr<JSCContext> heldContext(jsContext.release(), g_object_unref);
+    self->bridge_.handle(request, [held, heldContext](std::string json) {
+      GPtr<JSCValue> answer(jsc_value_new_string(heldContext.get(), json.c_str()));
+      webkit_script_message_reply_return_value(held.get(), answer.get());
+    });
+    return TRUE;
+  }
+
+  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+      return FALSE;
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    std::string scheme = schemeOf(uri);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (scheme == config::kScheme || scheme == "about")) {
+      // A fresh document gets the store as it is now, not as it was at start-up.
+      if (scheme == config::kScheme) self->installPageScripts(self->writer_.snapshot());
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    }
+    // The window never leaves the interface; web pages the author asked for open in the browser.
+    if ((scheme == "http" || scheme == "https") && webkit_navigation_action_is_user_gesture(action)) {
+      std::string error;
+      openUrl(uri, error);
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
+  static void onTitleChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    const char* title = webkit_web_view_get_title(view);
+    gtk_window_set_title(GTK_WINDOW(self->window_), title && *title ? title : config::kWindowTitle);
+  }
+
+  // Closing waits (bounded) until the page has handed over every write and
+  // the store has committed it.
+  static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<MainWindow*>(data)->beginClose();
+    return TRUE;
+  }
+  static void onViewClose(WebKitWebView*, gpointer data) { static_cast<MainWindow*>(data)->beginClose(); }
+
+  void beginClose() {
+    if (closing_) return;
+    closing_ = true;
+    flushTimeout_ = g_timeout_add(kPageFlushTimeoutMs, &MainWindow::onFlushTimeout, this);
+    webkit_web_view_call_async_javascript_function(
+        view_, "return window.__tessarynFlush ? await window.__tessarynFlush() : true;", -1, nullptr, nullptr,
+        nullptr, nullptr, &MainWindow::onPageFlushed, this);
+  }
+  static void onPageFlushed(GObject* source, GAsyncResult* result, gpointer data) {
+    GError* error = nullptr;
+    GPtr<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error));
+    g_clear_error(&error);
+    static_cast<MainWindow*>(data)->finishClose();
+  }
+  static gboolean onFlushTimeout(gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    self->flushTimeout_ = 0;
+    self->finishClose();
+    return G_SOURCE_REMOVE;
+  }
+  void finishClose() {
+    if (closed_) return;
+    closed_ = true;
+    if (flushTimeout_) g_source_remove(flushTimeout_);
+    writer_.waitIdle(kCloseFlushLimit);
+    gtk_widget_destroy(window_);
+    gtk_main_quit();
+  }
+
+  static void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    auto* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, config::kProductName);
+    webkit_application_info_set_version(info, 0, 1, 0);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(&MainWindow::onCreateWebView), data);
+  }
+  static WebKitWebView* onCreateWebView(WebKitAutomationSession*, gpointer data) {
+    return static_cast<MainWindow*>(data)->view_;
+  }
+
+  HostContext context_;
+  StoreWriter writer_;
+  Bridge bridge_;
+  bool automation_;
+  GPtr<WebKitWebContext> webContext_;
+  GPtr<WebKitUserContentManager> contentManager_;
+  WebKitWebView* view_ = nullptr;  // owned by the window
+  GtkWidget* window_ = nullptr;    // owned by GTK until destroyed
+  bool closing_ = false;
+  bool closed_ = false;
+  guint flushTimeout_ = 0;
+};
+
+}  // namespace
+
+void runMainWindow(HostContext context, const WindowOptions& options) {
+  MainWindow window(std::move(context), options);
+  window.run();
+}
+
+}  // namespace tessaryn::host

@@ -1,0 +1,96 @@
+#include "downloads.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+using tessaryn::host::sanitizeFileName;
+using tessaryn::host::saveUnique;
+
+namespace {
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    path = fs::temp_directory_path() / ("tessaryn-dl-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(Downloads, SanitizesSuggestedNames) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"roman.json", "roman.json"},
+      {"../../etc/passwd", "passwd"},
+      {"dossier\\fichier.epub", "fichier.epub"},
+      {".bashrc", "bashrc"},
+      {"", "fichier"},
+      {"..", "fichier"},
+      {"/", "fichier"},
+      {"a\nb\tc.odt", "abc.odt"},
+      {"Les Misérables.docx", "Les Misérables.docx"},
+      {"bad\xFFname.json", "bad\xEF\xBF\xBDname.json"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sanitizeFileName(c.in), c.out) << c.in;
+}
+
+TEST(Downloads, LongNamesKeepTheirExtensionAndWholeCharacters) {
+  std::string name;
+  for (int i = 0; i < 150; ++i) name += "é";
+  name += ".epub";
+  auto out = sanitizeFileName(name);
+  EXPECT_LE(out.size(), 200u);
+  EXPECT_TRUE(out.ends_with(".epub"));
+  EXPECT_TRUE(g_utf8_validate(out.c_str(), -1, nullptr));
+}
+
+TEST(Downloads, NeverOverwrites) {
+  TempDir dir;
+  auto a = saveUnique(dir.path, "livre.epub", "one");
+  auto b = saveUnique(dir.path, "livre.epub", "two");
+  auto c = saveUnique(dir.path, "livre.epub", "three");
+  auto d = saveUnique(dir.path, "sans-extension", "four");
+  auto e = saveUnique(dir.path, "sans-extension", "five");
+  ASSERT_TRUE(a.ok && b.ok && c.ok && d.ok && e.ok);
+  EXPECT_EQ(a.path.filename(), "livre.epub");
+  EXPECT_EQ(b.path.filename(), "livre (2).epub");
+  EXPECT_EQ(c.path.filename(), "livre (3).epub");
+  EXPECT_EQ(e.path.filename(), "sans-extension (2)");
+  EXPECT_EQ(readAll(a.path), "one");
+  EXPECT_EQ(readAll(c.path), "three");
+}
+
+TEST(Downloads, BinaryContentIsWrittenAsIs) {
+  TempDir dir;
+  std::string bytes("PK\x03\x04\0\0\xFF", 7);
+  auto r = saveUnique(dir.path, "x.zip", bytes);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(readAll(r.path), bytes);
+}
+
+TEST(Downloads, CreatesAMissingFolderAndReportsAnUnwritableOne) {
+  TempDir dir;
+  auto nested = dir.path / "Téléchargements";
+  EXPECT_TRUE(saveUnique(nested, "a.json", "{}").ok);
+  // A folder that is a file cannot take anything.
+  auto blocked = dir.path / "file";
+  std::ofstream(blocked) << "x";
+  auto r = saveUnique(blocked, "a.json", "{}");
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.error.empty());
+}

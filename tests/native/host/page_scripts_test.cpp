@@ -1,0 +1,59 @@
+#include "page_scripts.h"
+
+#include <gtest/gtest.h>
+#include <jsc/jsc.h>
+
+#include <memory>
+
+namespace {
+
+struct Js {
+  JSCContext* ctx = jsc_context_new();
+  ~Js() { g_object_unref(ctx); }
+  std::string eval(const std::string& code) {
+    JSCValue* v = jsc_context_evaluate(ctx, code.c_str(), static_cast<gssize>(code.size()));
+    gchar* s = jsc_value_to_string(v);
+    std::string out = s ? s : "";
+    g_free(s);
+    g_object_unref(v);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST(StoreSnapshotScript, HandsEveryValueOverExactlyAndRunsNothing) {
+  std::map<std::string, std::string> values = {
+      {"__proto__", "kept as a key"},
+      {"qelm:ovr:a.js", "[{\"t\":\"É\\u2028\"}]"},
+      {"quote\"key", "\"]; globalThis.pwned = 1; [\""},
+      {"html", "</script><script>globalThis.pwned = 1</script>"},
+      {"seps", "a\u2028b\u2029c"},
+      {"bad", "x\xFFy"},
+  };
+  Js js;
+  js.eval("var window = globalThis;");
+  js.eval(tessaryn::host::storeSnapshotScript(values, {"avis « un »"}));
+  EXPECT_EQ(js.eval("typeof globalThis.pwned"), "undefined");
+  EXPECT_EQ(js.eval("String(window.__tessarynStore.length)"), "6");
+  EXPECT_EQ(js.eval("JSON.stringify(window.__tessarynNotices)"), "[\"avis « un »\"]");
+  for (const auto& [key, value] : values) {
+    if (key == "bad") continue;
+    std::string probe = "new Map(window.__tessarynStore).get(" + std::string("decodeURIComponent('");
+    for (unsigned char c : key) {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      probe += buf;
+    }
+    probe += "'))";
+    EXPECT_EQ(js.eval(probe), value) << key;
+  }
+  EXPECT_EQ(js.eval("new Map(window.__tessarynStore).get('bad')"), "x\xEF\xBF\xBDy");
+}
+
+TEST(LinkOpenerScript, IsValidScript) {
+  Js js;
+  js.eval("var window = {addEventListener(){ globalThis.listening = true; }};");
+  js.eval(tessaryn::host::linkOpenerScript());
+  EXPECT_EQ(js.eval("String(globalThis.listening)"), "true");
+}

@@ -1,0 +1,2 @@
+// Placeholder: the project's notes are not shown yet.
+export function loadNotes() {}

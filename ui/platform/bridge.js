@@ -1,0 +1,21 @@
+// The page's side of the host bridge: one named operation, one reply.
+// Nothing else in the page knows how messages reach the host.
+
+const handler = () => globalThis.webkit?.messageHandlers?.tessaryn;
+
+export function hostAvailable() {
+  return Boolean(handler());
+}
+
+// Sends `fields` (strings, numbers, booleans) with the operation name and
+// resolves with the host's reply object; never rejects.
+export async function call(op, fields = {}) {
+  const h = handler();
+  if (!h) return { ok: false, error: "hôte absent" };
+  try {
+    const text = await h.postMessage({ ...fields, op });
+    return JSON.parse(text);
+  } catch (e) {
+    return { ok: false, error: String(e?.message || e) };
+  }
+}

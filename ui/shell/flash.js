@@ -1,0 +1,13 @@
+// The status message beside the project controls; it clears 1.5 s after the last one.
+const FLASH_MS = 1500;
+let timer = null;
+
+export function flash(message) {
+  const indicator = document.getElementById("save");
+  if (!indicator) return;
+  indicator.textContent = message;
+  clearTimeout(timer);
+  timer = setTimeout(() => {
+    indicator.textContent = "";
+  }, FLASH_MS);
+}
