@@ -27,6 +27,9 @@ std::optional<Error> XmlTree::load(std::string_view bytes) {
   }
   // Whitespace-only text counts: <w:t xml:space="preserve"> </w:t> is a real space.
   const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
+  // In-place parsing overwrites the buffer's last byte: give it a spare one,
+  // or a part cut inside a text would lose its last character.
+  text_.push_back('\0');
   // The result is ignored on purpose: a part cut short keeps what came before.
   document_.load_buffer_inplace(text_.data(), text_.size(), options, pugi::encoding_utf8);
   return std::nullopt;

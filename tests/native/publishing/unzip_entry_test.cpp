@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include "test_support.h"
+#include "zip/inflate_raw.h"
+#include "zip/little_endian.h"
+#include "zip/unzip_entry.h"
+#include "zip/zip_store.h"
+#include "zip_builder.h"
+
+namespace tessaryn::publishing {
+namespace {
+
+using testing::buildZip;
+using testing::errorOf;
+using testing::RawArchive;
+using testing::RawEntry;
+
+const std::string kXml = "<w:document><w:body><w:p><w:r><w:t>Bonjour</w:t></w:r></w:p></w:body></w:document>";
+
+TEST(UnzipEntry, InflatesDeflatedEntry) {
+  const std::string zip = buildZip({{{"[Content_Types].xml", "<Types/>", true}, {"word/document.xml", kXml, true}}});
+  const auto read = unzipEntry(zip, "word/document.xml");
+  ASSERT_TRUE(read.ok()) << errorOf(read);
+  EXPECT_EQ(read.value(), kXml);
+}
+
+TEST(UnzipEntry, DataDescriptorEntriesUseCentralSizes) {
+  RawEntry entry{"word/document.xml", kXml, true, true};
+  const std::string zip = buildZip({{{"a", "first", false, true}, entry}});
+  const auto read = unzipEntry(zip, "word/document.xml");
+  ASSERT_TRUE(read.ok()) << errorOf(read);
+  EXPECT_EQ(read.value(), kXml);
+  EXPECT_EQ(unzipEntry(zip, "a").value(), "first");
+}
+
+TEST(UnzipEntry, LocalExtraFieldPlacesTheData) {
+  RawEntry entry{"content.xml", "<office/>"};
+  entry.localExtra = std::string(9, 'L');  // differs from the central header's extra field
+  entry.centralExtra = std::string(4, 'C');
+  entry.comment = "commentaire";
+  const std::string zip = buildZip({{entry, {"after", "ok"}}});
+  EXPECT_EQ(unzipEntry(zip, "content.xml").value(), "<office/>");
+  EXPECT_EQ(unzipEntry(zip, "after").value(), "ok");
+}
+
+TEST(UnzipEntry, ArchiveCommentOfMaximalLength) {
+  RawArchive archive{{{"content.xml", "<x/>"}}};
+  archive.comment = std::string(65535, 'z');
+  const auto read = unzipEntry(buildZip(archive), "content.xml");
+  ASSERT_TRUE(read.ok()) << errorOf(read);
+  EXPECT_EQ(read.value(), "<x/>");
+}
+
+TEST(UnzipEntry, NamesMatchExactlyWithCase) {
+  const std::string zip = buildZip({{{"Word/Document.xml", kXml}, {"word/document.xml ", kXml}}});
+  EXPECT_EQ(errorOf(unzipEntry(zip, "word/document.xml")), "entrée introuvable : word/document.xml");
+}
+
+TEST(UnzipEntry, NonAsciiNameIsFound) {
+  const std::string zip = zipStore({{"Pièces/été.txt", "chaud"}}).bytes;
+  EXPECT_EQ(unzipEntry(zip, "Pièces/été.txt").value(), "chaud");
+}
+
+TEST(UnzipEntry, WalkStopsAtFirstBadCentralHeader) {
+  // The end record announces three entries; the second header is damaged,
+  // so the third is never reached.
+  std::string zip = buildZip({{{"one", "1"}, {"two", "2"}, {"three", "3"}}});
+  const std::size_t end = zip.size() - 22;
+  const std::size_t second = le::get32(zip, end + 16) + 46 + 3;
+  ASSERT_EQ(le::get32(zip, second), 0x02014B50u);
+  zip[second] = 'X';
+  EXPECT_EQ(unzipEntry(zip, "one").value(), "1");
+  EXPECT_EQ(errorOf(unzipEntry(zip, "three")), "entrée introuvable : three");
+}
+
+TEST(UnzipEntry, FewerHeadersThanAnnounced) {
+  RawArchive archive{{{"one", "1"}}};
+  archive.announced = 40;
+  archive.junkBeforeEnd = "not a header";
+  const std::string zip = buildZip(archive);
+  EXPECT_EQ(unzipEntry(zip, "one").value(), "1");
+  EXPECT_EQ(errorOf(unzipEntry(zip, "content.xml")), "entrée introuvable : content.xml");
+}
+
+TEST(UnzipEntry, UnreadableArchives) {
+  const std::string good = zipStore({{"content.xml", "<x/>"}}).bytes;
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty file", ""},
+      {"shorter than an end record", "PK\x05\x06"},
+      {"plain text", "Ceci n'est pas une archive, seulement un texte assez long pour tout chercher."},
+      {"end record cut off", good.substr(0, good.size() - 1)},
+      {"only the first half", good.substr(0, good.size() / 2)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(errorOf(unzipEntry(c.bytes, "content.xml")), "archive illisible") << c.what;
+}
+
+TEST(UnzipEntry, LyingHeadersStayInsideTheArchive) {
+  const std::string good = buildZip({{{"content.xml", "<office:document-content/>"}}});
+  const std::size_t central = le::get32(good, good.size() - 22 + 16);
+  const auto patched = [&](std::size_t at, std::uint32_t value) {
+    std::string bytes = good;
+    std::string field;
+    le::put32(field, value);
+    bytes.replace(at, 4, field);
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"compressed size beyond the end", patched(central + 20, 0x7FFFFFF0)},
+      {"local header offset beyond the end", patched(central + 42, 0xFFFFFF00)},
+      {"central directory beyond the end", patched(good.size() - 22 + 16, 0xFFFFFFF0)},
+      {"name length beyond the end", patched(central + 28, 0xFFFF0000 | 0xFFFF)},
+  };
+  for (const auto& c : cases) {
+    const auto read = unzipEntry(c.bytes, "content.xml");
+    EXPECT_FALSE(read.ok()) << c.what;
+  }
+  // A directory placed outside the file reads as "not found", never out of bounds.
+  EXPECT_EQ(errorOf(unzipEntry(cases[2].bytes, "content.xml")), "entrée introuvable : content.xml");
+  EXPECT_NE(errorOf(unzipEntry(cases[0].bytes, "content.xml")).find("déborde"), std::string::npos);
+}
+
+TEST(UnzipEntry, TruncatedArchiveInsideTheData) {
+  // The end record survives (copied to the end) but the entry's data is cut.
+  const std::string good = buildZip({{{"word/document.xml", std::string(5000, 'a') + kXml, true}}});
+  const std::string end = good.substr(good.size() - 22);
+  const std::string cut = good.substr(0, 40) + end;
+  EXPECT_FALSE(unzipEntry(cut, "word/document.xml").ok());
+}
+
+TEST(UnzipEntry, CorruptDeflateDataReportsTheDecompressor) {
+  RawEntry entry{"word/document.xml", kXml, true};
+  std::string zip = buildZip({{entry}});
+  const std::size_t dataAt = 30 + entry.name.size();
+  zip[dataAt] = static_cast<char>(0xFF);  // block type 3 does not exist
+  EXPECT_EQ(errorOf(unzipEntry(zip, "word/document.xml")), "invalid block type");
+}
+
+TEST(UnzipEntry, UnknownMethodFailsInTheDecompressor) {
+  RawEntry entry{"content.xml", "\xFF\xFF\xFF plain bytes"};
+  entry.method = 12;  // bzip2
+  const auto read = unzipEntry(buildZip({{entry}}), "content.xml");
+  EXPECT_FALSE(read.ok());
+}
+
+TEST(InflateRaw, TruncatedStream) {
+  const std::string packed = testing::deflateRaw(std::string(10000, 'x') + "fin");
+  EXPECT_EQ(errorOf(inflateRaw(packed.substr(0, packed.size() / 2))), "données compressées tronquées");
+  EXPECT_EQ(errorOf(inflateRaw("")), "données compressées tronquées");
+}
+
+TEST(InflateRaw, LimitIsInclusive) {
+  const std::string data(4096, 'q');
+  const std::string packed = testing::deflateRaw(data);
+  EXPECT_EQ(inflateRaw(packed, 4096).value(), data);
+  EXPECT_EQ(errorOf(inflateRaw(packed, 4095)), "entrée trop volumineuse une fois décompressée (plus de 0 Mio)");
+  // A lying size hint does not matter.
+  EXPECT_EQ(inflateRaw(packed, 4096, 1).value(), data);
+}
+
+// A zip bomb: under a megabyte on disk, past the default limit once inflated.
+TEST(UnzipEntry, ZipBombStopsAtTheLimit) {
+  z_stream s{};
+  ASSERT_EQ(deflateInit2(&s, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  const std::string zeros(1 << 20, '\0');
+  std::string packed;
+  std::string chunk(1 << 16, '\0');
+  const std::size_t megabytes = (kMaxInflatedSize >> 20) + 1;
+  for (std::size_t m = 0; m < megabytes; ++m) {
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    s.avail_in = static_cast<uInt>(zeros.size());
+    const int flush = m + 1 == megabytes ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      s.next_out = reinterpret_cast<Bytef*>(chunk.data());
+      s.avail_out = static_cast<uInt>(chunk.size());
+      deflate(&s, flush);
+      packed.append(chunk.data(), chunk.size() - s.avail_out);
+    } while (s.avail_out == 0);
+  }
+  deflateEnd(&s);
+  ASSERT_LT(packed.size(), std::size_t{1} << 20);
+
+  RawEntry bomb{"word/document.xml", ""};
+  bomb.packed = packed;
+  bomb.claimedSize = 10;  // a lie
+  const std::string zip = buildZip({{bomb}});
+  const std::string name = bomb.name;
+  EXPECT_EQ(errorOf(unzipEntry(zip, name)), "entrée trop volumineuse une fois décompressée (plus de 256 Mio)");
+}
+
+}  // namespace
+}  // namespace tessaryn::publishing
