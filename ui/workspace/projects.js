@@ -70,6 +70,10 @@ export function switchProject(file) {
   loadProject(file);
 }
 
+export function initProjectSelector() {
+  el("projSel")?.addEventListener("change", (event) => switchProject(event.target.value));
+}
+
 export function bootCurrent() {
   if (!ws.PROJ_LIST.length) return;
   const stored = kv.getItem("qelm:cur");

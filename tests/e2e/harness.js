@@ -1,0 +1,220 @@
+// Starts the real app under WebKit's WebDriver, each time in fresh data,
+// config, home and downloads folders, and gives tests a few helpers.
+import { spawn, spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { WebDriver } from "selenium-webdriver";
+import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
+
+const ROOT = resolve(import.meta.dirname, "../..");
+const BUILD = process.env.TESSARYN_BUILD || "build";
+export const BINARY = process.env.TESSARYN_BINARY || join(ROOT, BUILD, "host/tessaryn");
+export const KV_TOOL = process.env.TESSARYN_KV || join(ROOT, BUILD, "store/tessaryn-kv");
+export const ARTIFACTS = join(ROOT, "tests/artifacts");
+
+function freePort() {
+  return new Promise((ok, fail) => {
+    const server = createServer();
+    server.once("error", fail);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => ok(port));
+    });
+  });
+}
+
+async function waitForDriver(port, child) {
+  for (let i = 0; i < 100; i++) {
+    if (child.exitCode !== null) throw new Error("WebKitWebDriver exited");
+    try {
+      const res = await fetch(`http://127.0.0.1:${port}/status`);
+      if (res.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error("WebKitWebDriver did not start");
+}
+
+// Folders for one author's machine. `urls` collects what reached the
+// desktop's default handler for web, mail and phone links.
+export function makeProfile() {
+  const root = mkdtempSync(join(tmpdir(), "tessaryn-e2e-"));
+  const p = {
+    root,
+    data: join(root, "data"),
+    config: join(root, "config"),
+    home: join(root, "home"),
+    downloads: join(root, "home", "Téléchargements"),
+    urlLog: join(root, "opened-urls.txt"),
+  };
+  for (const d of [p.data, p.config, p.home, join(p.data, "applications")]) mkdirSync(d, { recursive: true });
+  writeFileSync(join(p.config, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${p.downloads}"\n`);
+  // A stand-in default handler: records the URL instead of starting a browser.
+  const recorder = join(root, "record-url.sh");
+  writeFileSync(recorder, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${p.urlLog}'\n`, { mode: 0o755 });
+  const schemes = ["http", "https", "mailto", "tel"].map((s) => `x-scheme-handler/${s}`);
+  writeFileSync(
+    join(p.data, "applications", "tessaryn-test-opener.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${recorder} %u\nMimeType=${schemes.join(";")};\nNoDisplay=true\n`,
+  );
+  writeFileSync(
+    join(p.config, "mimeapps.list"),
+    "[Default Applications]\n" + schemes.map((s) => `${s}=tessaryn-test-opener.desktop`).join("\n") + "\n",
+  );
+  return p;
+}
+
+export const dbPath = (profile) => join(profile.data, "tessaryn", "workspace.db");
+
+// Writes values into the workspace before the app starts.
+export function seedStore(profile, values) {
+  mkdirSync(join(profile.data, "tessaryn"), { recursive: true });
+  for (const [key, value] of Object.entries(values)) {
+    const r = spawnSync(KV_TOOL, [dbPath(profile), "set", key], { input: value });
+    if (r.status !== 0) throw new Error(`seeding ${key}: ${r.stderr}`);
+  }
+}
+
+// Everything committed to the workspace, as an object.
+export function readStore(profile) {
+  if (!existsSync(dbPath(profile))) return {};
+  const r = spawnSync(KV_TOOL, [dbPath(profile), "dump"], { encoding: "utf8", maxBuffer: 1 << 30 });
+  if (r.status !== 0) throw new Error(`reading the store: ${r.stderr}`);
+  return JSON.parse(r.stdout);
+}
+
+export function openedUrls(profile) {
+  return existsSync(profile.urlLog) ? readFileSync(profile.urlLog, "utf8").split("\n").filter(Boolean) : [];
+}
+
+export function downloads(profile) {
+  return existsSync(profile.downloads) ? readdirSync(profile.downloads).sort() : [];
+}
+
+export class App {
+  constructor(profile, options = {}) {
+    this.profile = profile;
+    this.options = options;
+    this.driver = null;
+    this.child = null;
+  }
+
+  env() {
+    const p = this.profile;
+    const lang = this.options.lang || "fr_FR.UTF-8";
+    return {
+      PATH: process.env.PATH,
+      DISPLAY: process.env.DISPLAY,
+      HOME: p.home,
+      XDG_DATA_HOME: p.data,
+      XDG_CONFIG_HOME: p.config,
+      XDG_CACHE_HOME: join(p.root, "cache"),
+      XDG_RUNTIME_DIR: p.root,
+      LANG: lang,
+      LC_ALL: lang,
+      LANGUAGE: "",
+      NO_AT_BRIDGE: "1",
+      GDK_BACKEND: "x11",
+      WEBKIT_DISABLE_COMPOSITING_MODE: "1",
+      ...this.options.env,
+    };
+  }
+
+  async start() {
+    const port = await freePort();
+    this.log = join(this.profile.root, `app-${Date.now()}.log`);
+    this.child = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+      env: this.env(),
+      stdio: ["ignore", "pipe", "pipe"],
+    });
+    const chunks = [];
+    this.child.stdout.on("data", (d) => chunks.push(d));
+    this.child.stderr.on("data", (d) => chunks.push(d));
+    this.child.on("exit", () => writeFileSync(this.log, Buffer.concat(chunks)));
+    this.output = () => Buffer.concat(chunks).toString();
+    await waitForDriver(port, this.child);
+    const executor = new Executor(new HttpClient(`http://127.0.0.1:${port}`));
+    this.driver = await WebDriver.createSession(executor, {
+      "webkitgtk:browserOptions": { binary: BINARY, args: ["--automation"] },
+    });
+    if (this.options.width) await this.setSize(this.options.width, this.options.height || 820);
+    await this.waitReady();
+    return this;
+  }
+
+  async waitReady() {
+    await this.driver.wait(
+      () => this.driver.executeScript("return document.documentElement.dataset.ready === '1'"),
+      15000,
+      "the interface did not finish starting",
+    );
+  }
+
+  // Inner size of the window: the page's own viewport.
+  async setSize(width, height) {
+    await this.driver.manage().window().setRect({ width, height });
+    const inner = await this.driver.executeScript("return [innerWidth, innerHeight]");
+    const [dx, dy] = [width - inner[0], height - inner[1]];
+    if (dx || dy) await this.driver.manage().window().setRect({ width: width + dx, height: height + dy });
+  }
+
+  exec(script, ...args) {
+    return this.driver.executeScript(script, ...args);
+  }
+
+  // Closes the window the way an author does and waits for the process to end.
+  async quit() {
+    if (!this.driver) return;
+    try {
+      await this.driver.quit();
+    } catch {
+      // the session may already be gone
+    }
+    this.driver = null;
+    if (this.child && this.child.exitCode === null) {
+      this.child.kill("SIGTERM");
+      await new Promise((r) => this.child.once("exit", r));
+    }
+  }
+
+  async restart() {
+    await this.quit();
+    return this.start();
+  }
+
+  async screenshot(name) {
+    mkdirSync(ARTIFACTS, { recursive: true });
+    const png = await this.driver.takeScreenshot();
+    const file = join(ARTIFACTS, name + ".png");
+    writeFileSync(file, Buffer.from(png, "base64"));
+    return file;
+  }
+}
+
+// Starts the app on a fresh profile (optionally seeded). Call app.quit() when done.
+export async function launch({ store, ...options } = {}) {
+  const profile = options.profile || makeProfile();
+  if (store) seedStore(profile, store);
+  const app = new App(profile, options);
+  await app.start();
+  return app;
+}
+
+export function cleanup(profile) {
+  rmSync(profile.root, { recursive: true, force: true });
+}
+
+// Polls until fn() is truthy (a page state that follows an asynchronous commit).
+export async function until(fn, message = "condition not reached", timeout = 5000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await fn();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(message);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: native (CTest), page logic (node),
+# end to end in the real app (WebDriver under Xvfb). Ends with "N passed, N failed".
+set -uo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh test || exit 1
+tools/build.sh || { echo "0 passed, 1 failed"; exit 1; }
+
+build="${TESSARYN_BUILD:-build}"
+results="$build/test-results"
+rm -rf "$results" && mkdir -p "$results"
+export TESSARYN_BINARY="$PWD/$build/host/tessaryn"
+export TESSARYN_KV="$PWD/$build/store/tessaryn-kv"
+export TESSARYN_BOOK="$PWD/$build/publishing/tessaryn-book"
+
+echo "== native tests"
+(cd "$build" && ctest -j "$(nproc)" --output-on-failure --output-junit "$PWD/test-results/native.xml") \
+  > "$results/native.log" 2>&1
+tail -n 4 "$results/native.log"
+
+if compgen -G "tests/ui/*.test.js" >/dev/null; then
+  echo "== page logic"
+  node --test --test-reporter=tap tests/ui/ > "$results/ui.tap" 2>&1
+  grep -E "^# (pass|fail)" "$results/ui.tap"
+fi
+
+echo "== end to end"
+xvfb-run -a -s "-screen 0 1920x1200x24" \
+  node --test --test-concurrency=1 --test-reporter=tap tests/e2e/ > "$results/e2e.tap" 2>&1
+grep -E "^# (pass|fail)" "$results/e2e.tap"
+
+node tools/test-summary.mjs "$results"

@@ -1,0 +1,2 @@
+// Placeholder focus timer.
+export function paintFocus() {}

@@ -1,0 +1,2 @@
+// Placeholder book export dialog.
+export function openExport() {}

@@ -1,0 +1,2 @@
+// Placeholder manuscript import.
+export function importDoc() {}

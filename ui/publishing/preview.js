@@ -1,0 +1,2 @@
+// Placeholder formatted preview.
+export function openPreview() {}

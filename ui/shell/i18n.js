@@ -1,0 +1,5 @@
+// Placeholder translation: the interface stays in French.
+export function tr(text) {
+  return text;
+}
+export function applyLang() {}

@@ -1,0 +1,2 @@
+// Placeholder: the default palette only.
+export function initSettings() {}

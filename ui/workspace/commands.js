@@ -1,0 +1,4 @@
+// Placeholder project commands.
+export function newProject() {}
+export function renameProject() {}
+export function deleteProject() {}

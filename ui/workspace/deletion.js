@@ -1,0 +1,2 @@
+// Placeholder cartouche deletion.
+export function deleteCard() {}

@@ -1,0 +1,3 @@
+// Placeholder JSON exchange.
+export function exportJSON() {}
+export function importJSON() {}
