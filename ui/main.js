@@ -1,6 +1,7 @@
 // The interface document's script: runs once, top to bottom.
 import * as kv from "./platform/kv.js";
-import { migrate } from "./workspace/storage.js";
+import { migrate, save } from "./workspace/storage.js";
+import { ws } from "./workspace/state.js";
 import { bootProjects, initProjectSelector } from "./workspace/projects.js";
 import { render } from "./desk/timeline.js";
 import { editor } from "./desk/editor.js";
@@ -31,8 +32,14 @@ function startUp() {
   bootProjects();
   applyLang(document.body);
   document.body.classList.add("localonly");
-  for (const notice of globalThis.__tessarynNotices || []) alertT(notice);
   document.documentElement.dataset.ready = "1";
+  // Told once the window is up, so the author sees the workshop behind the message.
+  setTimeout(() => {
+    for (const notice of globalThis.__tessarynNotices || []) alertT(notice);
+  });
 }
+
+// For tests that drive the workspace itself rather than one region of the screen.
+globalThis.tessaryn = Object.assign(globalThis.tessaryn || {}, { ws, save });
 
 startUp();
