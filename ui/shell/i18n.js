@@ -3,3 +3,4 @@ export function tr(text) {
   return text;
 }
 export function applyLang() {}
+export function toggleLang() {}
