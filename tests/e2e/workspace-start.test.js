@@ -13,7 +13,7 @@ after(() => profiles.forEach(cleanup));
 
 const state = (app) =>
   app.exec(`return {
-    titles: [...document.querySelectorAll('#list .card')].map((c) => c.textContent.trim()),
+    titles: [...document.querySelectorAll('#list .card .card-title')].map((c) => c.textContent.trim()),
     projTitle: document.getElementById('projTitle').textContent,
     title: document.title,
     options: [...document.getElementById('projSel').options].map((o) => [o.value, o.textContent, o.selected]),
