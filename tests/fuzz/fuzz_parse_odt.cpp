@@ -1,0 +1,11 @@
+// libFuzzer entry point: any bytes as an OpenDocument content part.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "manuscript.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  (void)tessaryn::publishing::parseOdt(std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}
