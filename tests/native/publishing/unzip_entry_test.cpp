@@ -167,25 +167,31 @@ TEST(InflateRaw, LimitIsInclusive) {
 
 // A zip bomb: under a megabyte on disk, past the default limit once inflated.
 TEST(UnzipEntry, ZipBombStopsAtTheLimit) {
+  // One mebibyte of zeros flushed to a byte boundary with a fresh
+  // dictionary, so that copies of it chain into one valid stream.
   z_stream s{};
   ASSERT_EQ(deflateInit2(&s, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY), Z_OK);
-  const std::string zeros(1 << 20, '\0');
-  std::string packed;
-  std::string chunk(1 << 16, '\0');
-  const std::size_t megabytes = (kMaxInflatedSize >> 20) + 1;
-  for (std::size_t m = 0; m < megabytes; ++m) {
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-    s.avail_in = static_cast<uInt>(zeros.size());
-    const int flush = m + 1 == megabytes ? Z_FINISH : Z_NO_FLUSH;
-    do {
-      s.next_out = reinterpret_cast<Bytef*>(chunk.data());
-      s.avail_out = static_cast<uInt>(chunk.size());
-      deflate(&s, flush);
-      packed.append(chunk.data(), chunk.size() - s.avail_out);
-    } while (s.avail_out == 0);
-  }
+  std::string zeros(1 << 20, '\0');
+  std::string out(1 << 20, '\0');
+  const auto pass = [&](int flush, std::size_t inSize) {
+    s.next_in = reinterpret_cast<Bytef*>(zeros.data());
+    s.avail_in = static_cast<uInt>(inSize);
+    s.next_out = reinterpret_cast<Bytef*>(out.data());
+    s.avail_out = static_cast<uInt>(out.size());
+    deflate(&s, flush);
+    return out.substr(0, out.size() - s.avail_out);
+  };
+  const std::string block = pass(Z_FULL_FLUSH, zeros.size());
+  const std::string last = pass(Z_FINISH, 0);
   deflateEnd(&s);
+  std::string packed;
+  for (std::size_t m = 0; m <= kMaxInflatedSize >> 20; ++m) packed += block;
+  packed += last;
   ASSERT_LT(packed.size(), std::size_t{1} << 20);
+  // The same construction, kept small, is a sound stream.
+  const auto small = inflateRaw(block + block + block + last);
+  ASSERT_TRUE(small.ok()) << errorOf(small);
+  EXPECT_EQ(small.value(), std::string(3 << 20, '\0'));
 
   RawEntry bomb{"word/document.xml", ""};
   bomb.packed = packed;
