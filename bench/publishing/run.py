@@ -23,7 +23,7 @@ from html import escape
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import novel_model  # noqa: E402
 
-MANUSCRIPT_WORDS = 100_000  # about 300 pages of a novel at 12 points
+MANUSCRIPT_WORDS = 108_000  # about 300 pages at 12 points, double spaced
 
 
 def html_of(model):
@@ -67,6 +67,9 @@ def fodt_of(model):
         'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
         'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.2" '
         'office:mimetype="application/vnd.oasis.opendocument.text"><office:styles>'
+        # A manuscript as publishers ask for it: 12 points, double spacing.
+        '<style:default-style style:family="paragraph"><style:paragraph-properties fo:line-height="200%"/>'
+        '<style:text-properties fo:font-size="12pt"/></style:default-style>'
         '<style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph" '
         'style:default-outline-level="1"><style:paragraph-properties fo:break-before="page"/></style:style>'
         '</office:styles><office:automatic-styles>'
@@ -139,11 +142,14 @@ def main():
                         "--outdir", work, fodt], check=True, capture_output=True, timeout=1200)
         docx = os.path.join(work, "manuscrit.docx")
         with zipfile.ZipFile(docx) as z:
-            app = z.read("docProps/app.xml").decode()
             size = z.getinfo("word/document.xml").file_size
-        pages = re.search(r"<Pages>(\d+)</Pages>", app)
+        # Lay the DOCX out once to count its pages.
+        subprocess.run([soffice, f"-env:UserInstallation=file://{work}/lo", "--headless", "--convert-to", "pdf",
+                        "--outdir", work, docx], check=True, capture_output=True, timeout=1200)
+        with open(os.path.join(work, "manuscrit.pdf"), "rb") as f:
+            pages = len(re.findall(rb"/Type\s*/Page(?![a-zA-Z])", f.read()))
         paragraphs = len(json.loads(subprocess.run([tool, "--read", docx], capture_output=True, check=True).stdout))
-        compare(f"read a DOCX manuscript by LibreOffice: {pages.group(1) if pages else '?'} pages, "
+        compare(f"read a DOCX manuscript by LibreOffice: {pages} pages, "
                 f"{MANUSCRIPT_WORDS} words, {paragraphs} paragraphs, document.xml {size // 1024} KiB "
                 f"(pandoc: DOCX to plain text)",
                 [tool, "--read", docx], [pandoc, "-f", "docx", "-t", "plain", "-o", os.devnull, docx], runs)
