@@ -40,7 +40,10 @@ Result<std::string> inflateRaw(std::string_view compressed, std::size_t limit, s
 
   // One byte past the limit tells "exactly at the limit" from "beyond it".
   const std::size_t cap = limit + 1;
-  const std::size_t guess = sizeHint > 0 ? sizeHint + 1 : compressed.size() * 4;
+  // DEFLATE cannot expand more than about 1032 to 1, so a header that claims
+  // more cannot make us reserve more.
+  const std::size_t most = compressed.size() * 1032 + 64;
+  const std::size_t guess = sizeHint > 0 ? std::min(sizeHint + 1, most) : compressed.size() * 4;
   std::string out(std::clamp<std::size_t>(guess, 1, std::min<std::size_t>(cap, std::size_t{1} << 30)), '\0');
 
   std::size_t consumed = 0;
