@@ -14,7 +14,7 @@ build_packages=(
 test_packages=(
   googletest libgtest-dev webkit2gtk-driver xvfb xauth x11-utils imagemagick
   sqlite3 unzip epubcheck default-jre-headless libreoffice-writer-nogui
-  clang libclang-rt-14-dev pandoc
+  clang libclang-rt-14-dev pandoc locales-all
 )
 
 wanted=("${build_packages[@]}")
