@@ -1,0 +1,136 @@
+// English for the interface's fixed French texts. A key is the exact French
+// content of one text node or attribute, trimmed. Order matters: when two keys
+// share a translation, the first one is the one a switch back to French shows.
+export const EN = [
+  // Header and timeline bar
+  ["Nouveau projet", "New project"],
+  [
+    "Glisse pour réordonner · clique pour éditer · écris le chapitre dans « Texte complet » ·",
+    "Drag to reorder · click to edit · write the chapter in “Full text” ·",
+  ],
+  ["recolle tout dans l'ordre", "reassembles everything in order"],
+  ["📖 Exporter le livre", "📖 Export the book"],
+  ["Changer de projet", "Switch project"],
+  ["Projet ▾", "Project ▾"],
+  ["＋ Nouveau projet", "＋ New project"],
+  ["✏️ Renommer", "✏️ Rename"],
+  ["📄 Importer un document (.docx/.odt)", "📄 Import a document (.docx/.odt)"],
+  ["📥 Importer .json", "📥 Import .json"],
+  ["📤 Exporter .json", "📤 Export .json"],
+  ["🗑️ Supprimer le projet", "🗑️ Delete the project"],
+  ["Minuteur Focus", "Focus timer"],
+  ["🧰 Outils", "🧰 Tools"],
+  ["Boîte à outils", "Toolbox"],
+  ["❔ Aide", "❔ Help"],
+  ["Aide", "Help"],
+  ["⚙ Préférences", "⚙ Preferences"],
+  ["Préférences", "Preferences"],
+  ["Progression", "Progress"],
+  ["＋ Cartouche", "＋ Card"],
+  ["Ajouter une cartouche", "Add a card"],
+  ["Afficher ▾", "Show ▾"],
+  ["Afficher une section", "Show a section"],
+  ["État ▾", "Status ▾"],
+  ["Filtrer par état", "Filter by status"],
+
+  // Tools panel
+  ["⏱ Focus", "⏱ Focus"],
+  ["🎵 Player", "🎵 Player"],
+  ["🔎 Sources", "🔎 Sources"],
+  ["📝 Notes", "📝 Notes"],
+  ["Fermer", "Close"],
+  ["▶ Démarrer", "▶ Start"],
+  ["session ·", "sessions ·"],
+  ["prêt", "ready"],
+  ["◄►  pas de piste — charge ta musique", "◄►  no track — load your music"],
+
+  // Preferences
+  ["Apparence", "Appearance"],
+  ["anti-fatigue", "eye-friendly"],
+  ["Compte", "Account"],
+  ["Pseudo d'auteur", "Author name"],
+  ["(optionnel)", "(optional)"],
+  ["ton nom de plume", "your pen name"],
+  ["Recevoir les nouveautés", "Get product news"],
+  ["(max 1/sem)", "(max 1/week)"],
+  ["abonné", "subscribed"],
+  ["Changer le mot de passe", "Change the password"],
+  ["actuel", "current"],
+  ["nouveau", "new"],
+  ["Changer", "Change"],
+  ["Sécurité", "Security"],
+  ["Déconnexion auto", "Auto sign-out"],
+  ["(inactivité)", "(inactivity)"],
+  ["Jamais", "Never"],
+  ["Données & compte", "Data & account"],
+  ["📦 Exporter toutes mes données (.json)", "📦 Export all my data (.json)"],
+  ["🗑 Supprimer mon compte", "🗑 Delete my account"],
+  [
+    "Le mot de passe est stocké haché (bcrypt), le transit est chiffré (HTTPS). Tu peux exporter ou supprimer tes données à tout moment.",
+    "The password is stored hashed (bcrypt), transit is encrypted (HTTPS). You can export or delete your data at any time.",
+  ],
+
+  // Help
+  ["❔ Aide — prise en main", "❔ Help — getting started"],
+
+  // Book export dialog
+  ["📖 Exporter le livre (KDP)", "📖 Export the book (KDP)"],
+  ["Titre", "Title"],
+  ["Auteur", "Author"],
+  ["Nom de plume", "Pen name"],
+  ["(ebook Kindle)", "(Kindle ebook)"],
+  ["(traitement de texte)", "(word processor)"],
+  ["Découpage en chapitres", "Chapter splitting"],
+  ["Une cartouche = un chapitre", "One card = one chapter"],
+  ["Une section = un chapitre (cartouches à la suite)", "One section = one chapter (cards in sequence)"],
+  ["Générer l'EPUB", "Generate EPUB"],
+  ["Générer le Word", "Generate Word"],
+  ["Générer l'ODT", "Generate ODT"],
+
+  // Card editor
+  ["Éditer la cartouche", "Edit the card"],
+  ["Statut", "Status"],
+  ["Résumé", "Summary"],
+  ["(face de la carte)", "(card face)"],
+  ["Texte complet — le chapitre", "Full text — the chapter"],
+  ["✓ Valider la sélection", "✓ Validate the selection"],
+  ["✗ Retirer", "✗ Remove"],
+  ["👁 Aperçu", "👁 Preview"],
+  ["surligne en vert le validé — le blanc reste à retravailler", "validated text turns green — white still needs work"],
+  ["🕘 Enregistrer une version", "🕘 Save a version"],
+  ["25 versions max, buffer tournant", "25 versions max, rolling buffer"],
+  ["Clique une cartouche pour l'éditer,", "Click a card to edit it,"],
+  ["ou attrape-la par ⠿ pour la déplacer.", "or grab it by ⠿ to move it."],
+  ["à écrire", "to write"],
+
+  // Statuses, as displayed (the stored value stays French)
+  ["[ÉCRIT]", "[WRITTEN]"],
+  ["[ESQUISSÉ]", "[SKETCHED]"],
+  ["[À DÉVELOPPER]", "[TO DEVELOP]"],
+  ["[À AJOUTER]", "[TO ADD]"],
+
+  // Status filter
+  ["Tout", "All"],
+  ["Écrit", "Written"],
+  ["Esquissé", "Sketched"],
+  ["À développer", "To develop"],
+  ["À ajouter", "To add"],
+
+  // Whole messages and dialog words
+  ["Ce fichier ne contient pas de liste de cartouches.", "This file contains no list of cards."],
+  ["Lecture du fichier impossible.", "The file could not be read."],
+  ["⏰ Séance Focus terminée. Bien joué.", "⏰ Focus session over. Well done."],
+  [
+    "Exporter le projet en .json avant de le supprimer ? (sauvegarde de sécurité)",
+    "Export the project as .json before deleting it? (safety backup)",
+  ],
+  [
+    "Exporter tout le projet en .json avant la suppression ? (sécurité recommandée)",
+    "Export the whole project as .json before the deletion? (safety recommended)",
+  ],
+  ["Connexion cloud requise pour changer le mot de passe.", "Cloud sign-in required to change the password."],
+  ["Connexion requise.", "Sign-in required."],
+  ["Renommer le projet :", "Rename project:"],
+  ["Annuler", "Cancel"],
+  ["Language / Langue", "Language / Langue"],
+];
