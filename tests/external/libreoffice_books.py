@@ -96,11 +96,11 @@ def check_book(name, model, txt_path, html_path):
     if texts != want:
         problems.append(f"HTML blocks {texts!r} != {want!r}")
         return problems
-    for block, spec in zip(blocks, model["blocks"]):
+    for block, wanted in zip(blocks, model["blocks"]):
         breaks = html.page_break(block)
-        if breaks != (spec["t"] == "h1"):
+        if breaks != (wanted["t"] == "h1"):
             problems.append(f"page break before {html.text(block)!r}: {breaks}")
-        for run in spec.get("runs", []):
+        for run in wanted.get("runs", []):
             word = run["t"].strip()
             if word and html.style_of(block, word) != (run["b"], run["i"]):
                 problems.append(f"run {word!r} shows as (bold, italic) {html.style_of(block, word)}")
