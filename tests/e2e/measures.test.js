@@ -59,6 +59,10 @@ const NWORDS = [
   ['a<br class="x">b', 1],
   ["a<br>b", 2],
   ["<div>a <i>b</i> c</div>", 3],
+  // Long texts are counted once and remembered; a changed one is counted again.
+  ["<div>mot</div>".repeat(400), 400],
+  ["<div>mot</div>".repeat(400), 400],
+  ["<div>mot</div>".repeat(400) + "fin", 401],
 ];
 
 const VALWORDS = [
@@ -85,6 +89,8 @@ const VALWORDS = [
   [green("Un<br>deux"), 2],
   [green("Un<div>deux</div>"), 2],
   [green("Un") + green("deux"), 2],
+  [green("mot ".repeat(300)), 300],
+  [green("mot ".repeat(300)) + green("fin"), 301],
 ];
 
 let app;

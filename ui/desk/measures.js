@@ -61,12 +61,37 @@ const countPieces = (text) => {
   return t ? t.split(WS_RUN).length : 0;
 };
 
-export function nwords(full) {
-  return countPieces(toText(full));
+// The timeline recounts every card at each keystroke while only one text has
+// changed: counts are kept per text, up to a bounded amount of text.
+const MEMO_CHARS = 16 << 20;
+function remembered(measure) {
+  const counts = new Map();
+  let chars = 0;
+  return (full) => {
+    if (typeof full !== "string" || full.length < 256) return measure(full);
+    let n = counts.get(full);
+    if (n !== undefined) {
+      counts.delete(full);
+      counts.set(full, n);
+      return n;
+    }
+    n = measure(full);
+    counts.set(full, n);
+    chars += full.length;
+    for (const old of counts.keys()) {
+      if (chars <= MEMO_CHARS) break;
+      counts.delete(old);
+      chars -= old.length;
+    }
+    return n;
+  };
 }
+
+export const nwords = remembered((full) => countPieces(toText(full)));
 
 const CLEARED = new Set(["transparent", "rgba(0,0,0,0)"]);
 const WS_ALL = new RegExp(`[${WS}]`, "g");
+const MAY_HIGHLIGHT = /background|<mark/i;
 
 function insideCounted(el, counted) {
   for (let up = el.parentElement; up; up = up.parentElement) if (counted.has(up)) return true;
@@ -75,10 +100,10 @@ function insideCounted(el, counted) {
 
 // A validated passage is counted once, even inside another one, and its lines
 // split its words exactly as they do in the word count.
-export function valwords(full) {
+export const valwords = remembered((full) => {
   if (full == null) return 0;
   const s = String(full);
-  if (!s.includes("<")) return 0;
+  if (!s.includes("<") || !MAY_HIGHLIGHT.test(s)) return 0;
   const counted = new Set();
   let n = 0;
   for (const el of parse(s, "valid").querySelectorAll("span, mark")) {
@@ -90,6 +115,6 @@ export function valwords(full) {
     n += countPieces(el.firstElementChild ? toText(el.innerHTML) : el.textContent);
   }
   return n;
-}
+});
 
 globalThis.tessaryn = Object.assign(globalThis.tessaryn || {}, { toText, nwords, valwords });
