@@ -1,13 +1,26 @@
-// Placeholder frame of the main screen (header measure, menus, tools panel).
-export function initLayout() {}
-export function tpTab() {}
-export function waShow() {}
-export function waHide() {}
-export function waToggle() {}
-// Opens or closes the menu that holds the button; one menu open at a time.
-export function toggleMenu(button) {
-  const box = button.closest(".menu");
-  const wasOpen = box?.classList.contains("open");
-  document.querySelectorAll(".menu.open").forEach((m) => m.classList.remove("open"));
-  if (box && !wasOpen) box.classList.add("open");
+// The frame of the main screen: header height, menus, tools panel, header controls.
+import { initHeader } from "./header.js";
+import { initMenus, toggleMenu } from "./menus.js";
+import { initModals } from "./modal.js";
+import { initPrompt } from "./dialogs.js";
+import { initToolsPanel, tpTab, waHide, waShow, waToggle } from "./tools-panel.js";
+
+export { toggleMenu, tpTab, waHide, waShow, waToggle };
+
+// The sticky columns sit just under the header, whose height changes when it wraps.
+export function waMeasure() {
+  const header = document.getElementById("top");
+  if (!header) return;
+  document.documentElement.style.setProperty("--htop", Math.round(header.getBoundingClientRect().height) + "px");
+}
+
+export function initLayout() {
+  waMeasure();
+  window.addEventListener("resize", waMeasure);
+  window.addEventListener("load", waMeasure);
+  initMenus();
+  initModals();
+  initPrompt();
+  initToolsPanel();
+  initHeader();
 }
