@@ -183,3 +183,5 @@ export function editor() {
   }
   applyLang(root);
 }
+
+globalThis.tessaryn = Object.assign(globalThis.tessaryn || {}, { editor, valider, wc });

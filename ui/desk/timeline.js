@@ -234,3 +234,5 @@ function wire() {
     toggleMenu(secBtn);
   });
 }
+
+globalThis.tessaryn = Object.assign(globalThis.tessaryn || {}, { render, render2, selectCard, sectionsOf });

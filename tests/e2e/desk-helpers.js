@@ -1,0 +1,78 @@
+// Shared by the desk tests: a seeded project and the author's gestures.
+import { By, Key } from "selenium-webdriver";
+import { launch, readStore, until } from "./harness.js";
+
+export { By, Key };
+
+// A store holding one current project with these cards.
+export function projectStore(cards, { type = "livre", file = "roman.js" } = {}) {
+  return {
+    "qelm:idx": JSON.stringify([{ name: "Roman", file, type }]),
+    "qelm:cur": file,
+    [`qelm:ovr:${file}`]: JSON.stringify(cards),
+  };
+}
+
+// Cards c0, c1… with titles "T0"… and the given sections.
+export function cardsIn(sections, extra = {}) {
+  return sections.map((p, k) => ({ id: `c${k}`, p, t: `T${k}`, s: "[ESQUISSÉ]", x: "", full: "", ...extra }));
+}
+
+export async function start(profiles, store, options = {}) {
+  const app = await launch({ store, width: 1400, height: 900, ...options });
+  profiles.push(app.profile);
+  return app;
+}
+
+export const cardIds = (app) => app.exec(`return tessaryn.ws.beats.map((c) => c.id)`);
+
+export const view = (app) =>
+  app.exec(`return {
+    ids: tessaryn.ws.beats.map((c) => c.id),
+    sections: tessaryn.ws.beats.map((c) => c.p),
+    sel: tessaryn.ws.sel,
+    titles: [...document.querySelectorAll('#list .card .card-title')].map((n) => n.textContent),
+    shown: [...document.querySelectorAll('#list .card')].map((n) => !n.classList.contains('off')),
+    selected: [...document.querySelectorAll('#list .card')].map((n) => n.classList.contains('sel')),
+    flash: document.getElementById('save').textContent,
+  }`);
+
+export const card = (app, i) => app.driver.findElement(By.css(`#list .card[data-i="${i}"]`));
+
+export async function clickCard(app, i) {
+  await (await card(app, i)).findElement(By.css(".card-head")).click();
+}
+
+// Ctrl + key, sent to whatever holds the focus.
+export async function ctrl(app, key) {
+  await app.driver.actions().keyDown(Key.CONTROL).sendKeys(key).keyUp(Key.CONTROL).perform();
+}
+
+// Answers the interface's prompt (its own dialog, or the built-in box
+// while the dialogs are still placeholders); `answer` null cancels.
+export async function answerPrompt(app, answer) {
+  let box = null;
+  try {
+    box = await app.driver.switchTo().alert();
+  } catch {
+    box = null;
+  }
+  if (box) {
+    if (answer === null) return box.dismiss();
+    if (answer) await box.sendKeys(answer);
+    return box.accept();
+  }
+  await until(() => app.exec(`return document.getElementById('promptModal')?.classList.contains('show')`), "no prompt");
+  const input = await app.driver.findElement(By.id("promptInput"));
+  await new Promise((r) => setTimeout(r, 60));
+  if (answer === null) return input.sendKeys(Key.ESCAPE);
+  await input.clear();
+  if (answer) await input.sendKeys(answer);
+  return input.sendKeys(Key.ENTER);
+}
+
+// The stored cards once the last save is committed.
+export async function storedCards(app, file = "roman.js") {
+  await app.exec("return globalThis.__tessarynFlush()");
+  return JSON.parse(readStore(app.profile)[`qelm:ovr:${file}`] ?? "null");
+}
