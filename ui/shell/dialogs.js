@@ -57,3 +57,4 @@ export function initPrompt() {
     }
   });
 }
+globalThis.tessaryn = Object.assign(globalThis.tessaryn || {}, { uiPrompt });

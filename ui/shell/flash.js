@@ -13,3 +13,4 @@ export function flash(message) {
     indicator.textContent = "";
   }, FLASH_MS);
 }
+globalThis.tessaryn = Object.assign(globalThis.tessaryn || {}, { flash });

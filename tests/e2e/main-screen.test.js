@@ -1,0 +1,188 @@
+// The frame of the main screen: columns, stickiness, header height, menus and
+// the tools panel, driven as an author drives them.
+import assert from "node:assert/strict";
+import { after, test } from "node:test";
+import { By } from "selenium-webdriver";
+import { cleanup, launch } from "./harness.js";
+
+const profiles = [];
+const apps = [];
+after(async () => {
+  await Promise.all(apps.map((app) => app.quit()));
+  profiles.forEach(cleanup);
+});
+async function start(options) {
+  const app = await launch(options);
+  profiles.push(app.profile);
+  apps.push(app);
+  return app;
+}
+
+const click = (app, css) => app.driver.findElement(By.css(css)).click();
+
+const frame = (app) =>
+  app.exec(`
+    const box = (el) => el ? el.getBoundingClientRect() : null;
+    const ed = document.getElementById('editor');
+    return {
+      columns: getComputedStyle(document.getElementById('workArea')).gridTemplateColumns.split(' ').length,
+      noplayer: document.body.classList.contains('noplayer'),
+      outilsOn: document.getElementById('outilsBtn').classList.contains('on'),
+      editorWidth: Math.round(box(ed).width),
+      panelShown: getComputedStyle(document.getElementById('toolsPanel')).display !== 'none',
+      tab: [...document.querySelectorAll('.tp-tab.on')].map((t) => t.dataset.tab),
+      panes: ['focus', 'player', 'sources', 'notes'].filter((k) => getComputedStyle(document.getElementById('tp_' + k)).display !== 'none'),
+    };
+  `);
+
+test("columns: three above 1000 px, one at 1000 px; the panel gives its width to the editor and keeps its tab", async () => {
+  const app = await start({ width: 1001, height: 800 });
+  let f = await frame(app);
+  assert.equal(f.noplayer, true, "the panel starts hidden");
+  assert.equal(f.columns, 2);
+  assert.deepEqual([f.tab, f.panes], [["focus"], ["focus"]]);
+  assert.equal(await app.exec("return document.body.classList.contains('localonly')"), true);
+
+  await click(app, "#outilsBtn");
+  f = await frame(app);
+  assert.deepEqual([f.noplayer, f.outilsOn, f.panelShown, f.columns], [false, true, true, 3]);
+  const narrowEditor = f.editorWidth;
+  const panelWidth = await app.exec("return Math.round(document.getElementById('toolsPanel').getBoundingClientRect().width)");
+
+  await click(app, '.tp-tab[data-tab="notes"]');
+  f = await frame(app);
+  assert.deepEqual([f.tab, f.panes], [["notes"], ["notes"]]);
+
+  await click(app, "#tpClose");
+  f = await frame(app);
+  assert.deepEqual([f.noplayer, f.outilsOn, f.panelShown, f.columns], [true, false, false, 2]);
+  assert.equal(f.editorWidth, narrowEditor + panelWidth + 22, "the editor takes the panel's width and its gap");
+
+  await click(app, "#outilsBtn");
+  f = await frame(app);
+  assert.deepEqual([f.columns, f.tab, f.panes], [3, ["notes"], ["notes"]], "the tab that was current comes back");
+
+  await app.setSize(1000, 800);
+  f = await frame(app);
+  assert.equal(f.columns, 1);
+  const stacked = await app.exec(`
+    const tops = ['.timeline', '#editor', '#toolsPanel'].map((s) => document.querySelector(s).getBoundingClientRect().top);
+    const tp = document.getElementById('toolsPanel');
+    return { ordered: tops[0] < tops[1] && tops[1] < tops[2], position: getComputedStyle(tp).position,
+      panelHeight: tp.getBoundingClientRect().height };
+  `);
+  assert.deepEqual([stacked.ordered, stacked.position], [true, "static"]);
+  assert.ok(stacked.panelHeight >= 420);
+
+  await app.setSize(1001, 800);
+  assert.equal((await frame(app)).columns, 3);
+  await app.quit();
+});
+
+test("the focus pill shows the panel on its focus tab", async () => {
+  const app = await start({ width: 1280, height: 800 });
+  await click(app, "#outilsBtn");
+  await click(app, '.tp-tab[data-tab="sources"]');
+  await click(app, "#outilsBtn");
+  await app.exec("document.getElementById('pomoPill').hidden = false; document.getElementById('pomoPill').textContent = '20:00'");
+  await click(app, "#pomoPill");
+  const f = await frame(app);
+  assert.deepEqual([f.noplayer, f.outilsOn, f.tab, f.panes], [false, true, ["focus"], ["focus"]]);
+  await app.quit();
+});
+
+// A name long enough to wrap the header at 1001 px but not at 1600 px.
+const LONG = "Le très long roman des rivières oubliées, des villes englouties et des nuits sans fin sous la pluie";
+const cards = Array.from({ length: 30 }, (_, k) => ({ id: "c" + k, t: "Carte " + k, s: "[ESQUISSÉ]", p: "", x: "", full: "" }));
+
+test("--htop follows the header when it wraps, and the sticky regions follow --htop", async () => {
+  const app = await start({
+    width: 1600,
+    height: 800,
+    store: {
+      "qelm:idx": JSON.stringify([{ name: LONG, file: "long.js", type: "livre" }]),
+      "qelm:cur": "long.js",
+      "qelm:ovr:long.js": JSON.stringify(cards),
+    },
+  });
+  await click(app, "#outilsBtn");
+  const geometry = () =>
+    app.exec(`
+      const header = document.getElementById('top').getBoundingClientRect().height;
+      const htop = parseInt(getComputedStyle(document.documentElement).getPropertyValue('--htop'));
+      scrollTo(0, 600);
+      const top = (s) => Math.round(document.querySelector(s).getBoundingClientRect().top);
+      const height = (s) => Math.round(document.querySelector(s).getBoundingClientRect().height);
+      const out = { header: Math.round(header), htop, bar: top('.timeline > :first-child'), editor: top('#editor'),
+        panel: top('#toolsPanel'), editorHeight: height('#editor'), panelHeight: height('#toolsPanel'), inner: innerHeight };
+      scrollTo(0, 0);
+      return out;
+    `);
+  const wide = await geometry();
+  assert.equal(wide.htop, wide.header);
+  for (const region of ["bar", "editor", "panel"]) assert.equal(wide[region], wide.htop + 8, region);
+  assert.equal(wide.editorHeight, wide.inner - wide.htop - 22);
+  assert.equal(wide.panelHeight, wide.inner - wide.htop - 22);
+
+  await app.setSize(1001, 800);
+  const wrapped = await geometry();
+  const grown = wrapped.htop - wide.htop;
+  assert.ok(grown > 0, "the header wrapped onto another line");
+  assert.equal(wrapped.htop, wrapped.header);
+  for (const region of ["bar", "editor", "panel"]) assert.equal(wrapped[region], wide[region] + grown, region);
+  assert.equal(wrapped.editorHeight, wide.editorHeight - grown);
+  assert.equal(wrapped.panelHeight, wide.panelHeight - grown);
+  await app.quit();
+});
+
+test("menus: one open at a time; items close them, dividers do not", async () => {
+  const app = await start({ width: 1280, height: 800 });
+  const open = () => app.exec("return [...document.querySelectorAll('.menu.open')].map((m) => m.id)");
+  assert.deepEqual(await open(), []);
+
+  await click(app, "#statBtn");
+  assert.deepEqual(await open(), ["statMenu"]);
+  await click(app, "#secBtn");
+  assert.deepEqual(await open(), ["secMenu"], "another menu's button moves the opening");
+  await click(app, "#secBtn");
+  assert.deepEqual(await open(), [], "its own button closes it");
+
+  await click(app, "#statBtn");
+  await click(app, "#projMenuBtn");
+  assert.deepEqual(await open(), ["projMenu"]);
+  await click(app, "#projMenu .sep");
+  assert.deepEqual(await open(), ["projMenu"], "a divider leaves the menu open");
+  await click(app, "#projMenuBtn");
+  assert.deepEqual(await open(), []);
+
+  await click(app, "#projMenuBtn");
+  await click(app, "#projTitle");
+  assert.deepEqual(await open(), [], "a click outside every menu closes it");
+
+  await click(app, "#projMenuBtn");
+  await click(app, "#pmExpJson");
+  assert.deepEqual(await open(), [], "an item closes its menu");
+
+  const inputs = await app.exec(
+    "return ['imp', 'impDoc'].map((id) => { const i = document.getElementById(id); return [i.type, i.accept, getComputedStyle(i).display]; })",
+  );
+  assert.deepEqual(inputs, [
+    ["file", ".json", "none"],
+    ["file", ".docx,.odt", "none"],
+  ]);
+  await app.quit();
+});
+
+test("screenshots of the main screen in every palette", async () => {
+  const app = await start({ width: 1280, height: 820 });
+  await click(app, "#outilsBtn");
+  for (const id of ["encre", "ardoise", "foret", "papier", "agrumes", "brume"]) {
+    await click(app, "#prefsBtn");
+    await click(app, `#palGrid .sw.pal-${id}`);
+    await click(app, "#prefs .x");
+    await app.screenshot(`main-screen-${id}`);
+  }
+  await click(app, "#projMenuBtn");
+  await app.screenshot("main-screen-project-menu");
+  await app.quit();
+});
