@@ -57,4 +57,4 @@ export function initPrompt() {
     }
   });
 }
-globalThis.tessaryn = Object.assign(globalThis.tessaryn || {}, { uiPrompt });
+globalThis.tessaryn = Object.assign(globalThis.tessaryn || {}, { uiPrompt, alertT, confirmT });
