@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "book.h"
 #include "downloads.h"
+#include "manuscript.h"
 
 namespace tessaryn::host {
 namespace {
@@ -39,6 +41,8 @@ void Bridge::handle(const Request& request, Reply reply) {
   if (*op == "store.remove") return storeChange(request, true, std::move(reply));
   if (*op == "download.save") return saveDownload(request, std::move(reply));
   if (*op == "url.open") return openUrl(request, std::move(reply));
+  if (*op == "book.write") return writeBook(request, std::move(reply));
+  if (*op == "manuscript.read") return readManuscript(request, std::move(reply));
   reply(errorReply("opération inconnue : " + *op));
 }
 
@@ -69,6 +73,37 @@ void Bridge::openUrl(const Request& request, Reply reply) {
   std::string error;
   if (!url || !services_.openUrl(*url, error)) return reply(errorReply(error.empty() ? "adresse manquante" : error));
   reply(dump({{"ok", true}}));
+}
+
+}  // namespace tessaryn::host
+
+namespace tessaryn::host {
+
+// The page decides what the book says (the model); the library writes the file.
+void Bridge::writeBook(const Request& request, Reply reply) {
+  const std::string* model = field(request, "model");
+  if (!model) return reply(errorReply("modèle de livre manquant"));
+  auto book = publishing::writeBook(*model);
+  if (!book) return reply(errorReply(book.error().message));
+  auto saved = saveUnique(services_.downloadsFolder(), book.value().fileName, book.value().bytes);
+  if (!saved.ok) return reply(errorReply(saved.error));
+  reply(dump({{"ok", true},
+              {"path", saved.path.string()},
+              {"name", saved.path.filename().string()},
+              {"mediaType", book.value().mediaType}}));
+}
+
+void Bridge::readManuscript(const Request& request, Reply reply) {
+  const std::string* name = field(request, "name");
+  const std::string* base64 = field(request, "base64");
+  if (!name || !base64) return reply(errorReply("document manquant"));
+  auto bytes = decodeBase64(*base64);
+  if (!bytes) return reply(errorReply("contenu du document illisible"));
+  auto paragraphs = publishing::readDocParas(*name, *bytes);
+  if (!paragraphs) return reply(errorReply(paragraphs.error().message));
+  json list = json::array();
+  for (const auto& p : paragraphs.value()) list.push_back({{"text", p.text}, {"level", p.level}});
+  reply(dump({{"ok", true}, {"paragraphs", std::move(list)}}));
 }
 
 }  // namespace tessaryn::host

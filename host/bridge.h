@@ -30,6 +30,8 @@ class Bridge {
   void storeChange(const Request& request, bool remove, Reply reply);
   void saveDownload(const Request& request, Reply reply);
   void openUrl(const Request& request, Reply reply);
+  void writeBook(const Request& request, Reply reply);
+  void readManuscript(const Request& request, Reply reply);
 
   StoreWriter& writer_;
   BridgeServices services_;

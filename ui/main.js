@@ -15,12 +15,14 @@ migrate();
 initLayout();
 initProjectSelector();
 
+const refusal = (reason) =>
+  "⚠ Enregistrement impossible : " +
+  reason +
+  ".\nTes changements restent en mémoire et seront enregistrés de nouveau à la prochaine modification.";
+// Refusals during start-up wait for the host's notices, which usually explain them.
+let startupRefusal = null;
 kv.setRefusalHandler((reason) => {
-  alertT(
-    "⚠ Enregistrement impossible : " +
-      reason +
-      ".\nTes changements restent en mémoire et seront enregistrés de nouveau à la prochaine modification.",
-  );
+  startupRefusal = reason;
 });
 
 function startUp() {
@@ -33,10 +35,16 @@ function startUp() {
   applyLang(document.body);
   document.body.classList.add("localonly");
   document.documentElement.dataset.ready = "1";
-  // Told once the window is up, so the author sees the workshop behind the message.
-  setTimeout(() => {
-    for (const notice of globalThis.__tessarynNotices || []) alertT(notice);
-  });
+  // Told once the window is up and drawn, so the author sees the workshop behind the message.
+  const NOTICE_DELAY_MS = 600;
+  const tell = () => setTimeout(() => {
+    const notices = globalThis.__tessarynNotices || [];
+    for (const notice of notices) alertT(notice);
+    if (!notices.length && startupRefusal) alertT(refusal(startupRefusal));
+    kv.setRefusalHandler((reason) => alertT(refusal(reason)));
+  }, NOTICE_DELAY_MS);
+  if (document.readyState === "complete") tell();
+  else addEventListener("load", tell, { once: true });
 }
 
 // For tests that drive the workspace itself rather than one region of the screen.

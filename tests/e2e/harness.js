@@ -146,9 +146,14 @@ export class App {
     return this;
   }
 
+  // Ready once start-up is done, or as soon as the page asks the author something.
   async waitReady() {
     await this.driver.wait(
-      () => this.driver.executeScript("return document.documentElement.dataset.ready === '1'"),
+      () =>
+        this.driver.executeScript("return document.documentElement.dataset.ready === '1'").catch((e) => {
+          if (e.name === "UnexpectedAlertOpenError") return true;
+          throw e;
+        }),
       15000,
       "the interface did not finish starting",
     );

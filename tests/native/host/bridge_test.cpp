@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
+#include <glib.h>
 #include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
@@ -111,4 +113,41 @@ TEST(Bridge, OnlyWebMailAndPhoneLinksAreOpened) {
                {"", false}};
   for (const auto& c : cases) EXPECT_EQ(f.call({{"op", "url.open"}, {"url", c.url}})["ok"], c.opens) << c.url;
   EXPECT_EQ(f.opened.size(), 5u);
+}
+
+TEST(Bridge, BooksAreWrittenIntoDownloadsAndManuscriptsReadBack) {
+  Fixture f;
+  json model = {{"format", "docx"},
+                {"title", "Le Livre"},
+                {"author", "A. Autrice"},
+                {"blocks",
+                 {{{"t", "title"}, {"x", "Le Livre"}},
+                  {{"t", "h1"}, {"x", "Chapitre 1"}},
+                  {{"t", "p"}, {"runs", {{{"t", "Il était "}, {"b", false}, {"i", false}}, {{"t", "une fois"}, {"b", true}, {"i", false}}}}}}}};
+  auto written = f.call({{"op", "book.write"}, {"model", model.dump()}});
+  ASSERT_EQ(written["ok"], true) << written.dump();
+  EXPECT_EQ(written["name"], "le-livre.docx");
+  auto again = f.call({{"op", "book.write"}, {"model", model.dump()}});
+  EXPECT_EQ(again["name"], "le-livre (2).docx");
+
+  std::ifstream in(written["path"].get<std::string>(), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::unique_ptr<gchar, decltype(&g_free)> b64(
+      g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()), g_free);
+  auto read = f.call({{"op", "manuscript.read"}, {"name", "le-livre.docx"}, {"base64", b64.get()}});
+  ASSERT_EQ(read["ok"], true) << read.dump();
+  bool found = false;
+  for (const auto& p : read["paragraphs"])
+    if (p["text"] == "Il était une fois") found = true;
+  EXPECT_TRUE(found) << read.dump();
+}
+
+TEST(Bridge, BadBooksAndManuscriptsAreRefusedWithTheReaderMessage) {
+  Fixture f;
+  EXPECT_EQ(f.call({{"op", "book.write"}, {"model", "{"}})["ok"], false);
+  EXPECT_EQ(f.call({{"op", "book.write"}})["ok"], false);
+  auto notZip = f.call({{"op", "manuscript.read"}, {"name", "x.docx"}, {"base64", "bm90IGEgemlw"}});
+  EXPECT_EQ(notZip["ok"], false);
+  EXPECT_EQ(notZip["error"], "archive illisible");
+  EXPECT_FALSE(fs::exists(f.dir / "Downloads" / "projet.epub"));
 }
