@@ -120,3 +120,25 @@ test("alerts and confirmations use the built-in boxes and give the answer", asyn
   await box.dismiss();
   assert.equal(await app.exec("return window.__confirm"), false);
 });
+
+test("in English the messages the dictionary knows are translated, the others shown as written", async () => {
+  const en = await launch({ width: 1280, height: 820, store: { "qelm:lang": "en" } });
+  try {
+    await en.exec(`setTimeout(() => tessaryn.confirmT('Exporter le projet en .json avant de le supprimer ? (sauvegarde de sécurité)'))`);
+    const box = await en.driver.wait(() => en.driver.switchTo().alert().catch(() => null), 3000);
+    assert.equal(await box.getText(), "Export the project as .json before deleting it? (safety backup)");
+    await box.accept();
+    await en.exec(`setTimeout(() => tessaryn.alertT('Supprimer « Chapitre 1 » ?'))`);
+    const other = await en.driver.wait(() => en.driver.switchTo().alert().catch(() => null), 3000);
+    assert.equal(await other.getText(), "Supprimer « Chapitre 1 » ?");
+    await other.accept();
+    await en.exec("tessaryn.flash('Lecture du fichier impossible.'); tessaryn.uiPrompt('Lecture du fichier impossible.')");
+    assert.deepEqual(await en.exec("return [document.getElementById('save').textContent, document.getElementById('promptMsg').textContent]"), [
+      "The file could not be read.",
+      "The file could not be read.",
+    ]);
+  } finally {
+    await en.quit();
+    cleanup(en.profile);
+  }
+});
