@@ -148,6 +148,10 @@ class MainWindow {
     GPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(input.get(), size));
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), answer.contentType.c_str());
+    // Also as a header, so the page's own requests see the type.
+    auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", answer.contentType.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response.get());
   }
 
