@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { cleanup, launch } from "./harness.js";
+import { cleanup, launch, until } from "./harness.js";
 
 const profiles = [];
 const apps = [];
@@ -92,7 +92,7 @@ test("the focus pill shows the panel on its focus tab", async () => {
 });
 
 // A name long enough to wrap the header at 1001 px but not at 1600 px.
-const LONG = "Le très long roman des rivières oubliées, des villes englouties et des nuits sans fin sous la pluie";
+const LONG = "Le très long roman des rivières oubliées, des villes englouties, des phares éteints et des nuits sans fin sous la pluie battante du nord";
 const cards = Array.from({ length: 30 }, (_, k) => ({ id: "c" + k, t: "Carte " + k, s: "[ESQUISSÉ]", p: "", x: "", full: "" }));
 
 test("--htop follows the header when it wraps, and the sticky regions follow --htop", async () => {
@@ -106,6 +106,8 @@ test("--htop follows the header when it wraps, and the sticky regions follow --h
     },
   });
   await click(app, "#outilsBtn");
+  // The start-up message would widen the control bar for a moment.
+  await until(async () => (await app.exec("return document.getElementById('save').textContent")) === "");
   const geometry = () =>
     app.exec(`
       const header = document.getElementById('top').getBoundingClientRect().height;
@@ -132,6 +134,14 @@ test("--htop follows the header when it wraps, and the sticky regions follow --h
   for (const region of ["bar", "editor", "panel"]) assert.equal(wrapped[region], wide[region] + grown, region);
   assert.equal(wrapped.editorHeight, wide.editorHeight - grown);
   assert.equal(wrapped.panelHeight, wide.panelHeight - grown);
+
+  // Back to a short name: the header unwraps without any resize of the window.
+  await app.exec("tessaryn.ws.PROJ_LIST[0].name = 'Court'; document.getElementById('projTitle').textContent = 'Court'");
+  await new Promise((r) => setTimeout(r, 100));
+  const short = await geometry();
+  assert.ok(short.htop < wrapped.htop);
+  assert.equal(short.htop, short.header);
+  assert.equal(short.editor, short.htop + 8);
   await app.quit();
 });
 

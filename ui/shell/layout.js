@@ -18,6 +18,10 @@ export function initLayout() {
   waMeasure();
   window.addEventListener("resize", waMeasure);
   window.addEventListener("load", waMeasure);
+  // A longer project name or another language can wrap the header without any
+  // resize of the window.
+  const header = document.getElementById("top");
+  if (header && "ResizeObserver" in window) new ResizeObserver(waMeasure).observe(header);
   initMenus();
   initModals();
   initPrompt();
