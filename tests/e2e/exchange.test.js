@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, test } from "node:test";
-import { cleanup } from "./harness.js";
+import { cleanup, until } from "./harness.js";
 import {
   answerBox,
   awaitDownloads,
@@ -206,5 +206,39 @@ test("a file that cannot be used gives its alert and changes nothing", async () 
   const s = await state(app);
   assert.deepEqual([s.beats, s.list, s.file], [view.beats, view.list, view.file]);
   assert.deepEqual(await stored(app), before);
+  await app.quit();
+});
+
+// 40 cartouches, each with a full history of 25 versions: about 25 MB.
+export function bigProject() {
+  const paragraph = "Le vent se lève sur la lande, il faut tenter de vivre — « encore ». ".repeat(12);
+  const text = (k, v) => `<p>${k}.${v} ${paragraph.repeat(30)}</p>`;
+  const cards = Array.from({ length: 40 }, (_, k) =>
+    card(`c_big_${k}`, `Chapitre ${k + 1}`, {
+      full: text(k, 99),
+      hist: Array.from({ length: 25 }, (_, v) => ({ ts: 1700000000000 - v * 60000, full: text(k, v) })),
+    }),
+  );
+  return { title: "Gros roman", type: "livre", cards };
+}
+
+test("a 25 MB project with full version histories imports whole", async () => {
+  const app = await start(profiles, workspace([other]));
+  const project = bigProject();
+  const content = JSON.stringify(project, null, 2);
+  assert.ok(content.length > 25e6, `${content.length} characters`);
+  await chooseJson(app, file(app, "gros.json", content));
+  await until(async () => (await app.exec("return tessaryn.ws.PROJ_FILE")) === "gros-roman.js", "imported", 60000);
+  const s = await app.exec(`return {
+    file: tessaryn.ws.PROJ_FILE,
+    ids: tessaryn.ws.beats.map((c) => c.id),
+    versions: tessaryn.ws.beats.map((c) => c.hist.length),
+    chars: JSON.stringify(tessaryn.ws.beats).length,
+  }`);
+  assert.equal(s.file, "gros-roman.js");
+  assert.deepEqual(s.ids, project.cards.map((c) => c.id));
+  assert.deepEqual(s.versions, project.cards.map(() => 25));
+  assert.equal(s.chars, JSON.stringify(project.cards).length);
+  assert.equal((await stored(app))["qelm:ovr:gros-roman.js"], JSON.stringify(project.cards), "stored whole");
   await app.quit();
 });

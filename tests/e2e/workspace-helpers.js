@@ -96,6 +96,10 @@ export async function awaitDownloads(profile, count) {
 
 export const downloaded = (profile, name) => readFileSync(join(profile.downloads, name));
 
-export async function flashIs(app, text) {
-  return until(async () => (await app.exec("return document.getElementById('save').textContent")) === text, `flash "${text}"`);
+export async function flashIs(app, text, timeout = 5000) {
+  return until(
+    async () => (await app.exec("return document.getElementById('save').textContent")) === text,
+    `flash "${text}"`,
+    timeout,
+  );
 }
