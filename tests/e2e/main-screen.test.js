@@ -3,7 +3,10 @@
 import assert from "node:assert/strict";
 import { after, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { cleanup, launch, until } from "./harness.js";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { Key } from "selenium-webdriver";
+import { cleanup, downloads, launch, until } from "./harness.js";
 
 const profiles = [];
 const apps = [];
@@ -19,6 +22,15 @@ async function start(options) {
 }
 
 const click = (app, css) => app.driver.findElement(By.css(css)).click();
+
+// The window manager may take a moment to settle on the new size.
+async function resize(app, width, height) {
+  await app.setSize(width, height);
+  await until(
+    async () => (await app.exec("return [innerWidth, innerHeight]")).join() === `${width},${height}`,
+    `window at ${width} × ${height}`,
+  );
+}
 
 const frame = (app) =>
   app.exec(`
@@ -62,7 +74,7 @@ test("columns: three above 1000 px, one at 1000 px; the panel gives its width to
   f = await frame(app);
   assert.deepEqual([f.columns, f.tab, f.panes], [3, ["notes"], ["notes"]], "the tab that was current comes back");
 
-  await app.setSize(1000, 800);
+  await resize(app, 1000, 800);
   f = await frame(app);
   assert.equal(f.columns, 1);
   const stacked = await app.exec(`
@@ -74,7 +86,7 @@ test("columns: three above 1000 px, one at 1000 px; the panel gives its width to
   assert.deepEqual([stacked.ordered, stacked.position], [true, "static"]);
   assert.ok(stacked.panelHeight >= 420);
 
-  await app.setSize(1001, 800);
+  await resize(app, 1001, 800);
   assert.equal((await frame(app)).columns, 3);
   await app.quit();
 });
@@ -126,7 +138,7 @@ test("--htop follows the header when it wraps, and the sticky regions follow --h
   assert.equal(wide.editorHeight, wide.inner - wide.htop - 22);
   assert.equal(wide.panelHeight, wide.inner - wide.htop - 22);
 
-  await app.setSize(1001, 800);
+  await resize(app, 1001, 800);
   const wrapped = await geometry();
   const grown = wrapped.htop - wide.htop;
   assert.ok(grown > 0, "the header wrapped onto another line");
@@ -181,6 +193,41 @@ test("menus: one open at a time; items close them, dividers do not", async () =>
     ["file", ".docx,.odt", "none"],
   ]);
   await app.quit();
+});
+
+test("the header's controls reach their actions", async () => {
+  const app = await start({ width: 1280, height: 820 });
+  const shown = (id) => app.exec("return document.getElementById(arguments[0]).classList.contains('show')", id);
+  const box = () => app.driver.wait(() => app.driver.switchTo().alert().catch(() => null), 3000, "a message box");
+
+  await click(app, "#projMenuBtn");
+  await click(app, "#pmNew");
+  assert.equal(await shown("newProjModal"), true, "new project");
+  await click(app, "#newProjModal .x");
+
+  await click(app, "#projMenuBtn");
+  await click(app, "#pmRename");
+  assert.equal(await shown("promptModal"), true, "rename asks for the name");
+  await app.driver.findElement(By.id("promptInput")).sendKeys(Key.ESCAPE);
+
+  await click(app, "#projMenuBtn");
+  await click(app, "#pmExpJson");
+  await until(() => downloads(app.profile).length === 1, "the project is exported");
+
+  await click(app, "#projMenuBtn");
+  await click(app, "#pmDelete");
+  await (await box()).dismiss();
+
+  const bad = join(app.profile.root, "pas-un-projet.json");
+  writeFileSync(bad, "{}");
+  await app.driver.findElement(By.id("imp")).sendKeys(bad);
+  await (await box()).accept();
+
+  const label = () => app.exec("return document.getElementById('langBtn').textContent.trim()");
+  await click(app, "#langBtn");
+  assert.equal(await label(), "FR");
+  await click(app, "#langBtn");
+  assert.equal(await label(), "EN");
 });
 
 test("screenshots of the main screen in every palette", async () => {
