@@ -18,6 +18,7 @@ async function start(options) {
   const app = await launch(options);
   profiles.push(app.profile);
   apps.push(app);
+  await until(async () => (await app.exec("return innerWidth")) === options.width, "the window's first size");
   return app;
 }
 
