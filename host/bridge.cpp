@@ -20,6 +20,25 @@ const std::string* field(const Request& request, const char* name) {
   return it == request.end() ? nullptr : &it->second;
 }
 
+// A non-negative whole number sent by the page (numbers arrive as their text).
+std::optional<size_t> count(const Request& request, const char* name) {
+  const std::string* text = field(request, name);
+  if (!text || text->empty() || text->size() > 15) return std::nullopt;
+  size_t value = 0;
+  for (char c : *text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<size_t>(c - '0');
+  }
+  return value;
+}
+
+StoreWriter::Done writeReply(Reply reply) {
+  return [reply = std::move(reply)](const WriteResult& result) {
+    if (result.resync) return reply(dump({{"ok", false}, {"resync", true}, {"error", result.status.message}}));
+    reply(result.status ? dump({{"ok", true}}) : errorReply(result.status.message));
+  };
+}
+
 std::optional<std::string> decodeBase64(const std::string& text) {
   // GLib skips what is not base64; a payload like that was damaged on the way.
   for (unsigned char c : text)
@@ -39,6 +58,7 @@ void Bridge::handle(const Request& request, Reply reply) {
   if (!op) return reply(errorReply("opération manquante"));
   if (*op == "store.set") return storeChange(request, false, std::move(reply));
   if (*op == "store.remove") return storeChange(request, true, std::move(reply));
+  if (*op == "store.splice") return storeSplice(request, std::move(reply));
   if (*op == "download.save") return saveDownload(request, std::move(reply));
   if (*op == "url.open") return openUrl(request, std::move(reply));
   if (*op == "book.write") return writeBook(request, std::move(reply));
@@ -51,9 +71,15 @@ void Bridge::storeChange(const Request& request, bool remove, Reply reply) {
   const std::string* value = field(request, "value");
   if (!key || (!remove && !value)) return reply(errorReply("écriture incomplète"));
   store::Change change{*key, remove ? std::nullopt : std::optional<std::string>(*value)};
-  writer_.enqueue(std::move(change), [reply = std::move(reply)](const store::Status& status) {
-    reply(status ? dump({{"ok", true}}) : errorReply(status.message));
-  });
+  writer_.enqueue(std::move(change), writeReply(std::move(reply)));
+}
+
+void Bridge::storeSplice(const Request& request, Reply reply) {
+  const std::string* key = field(request, "key");
+  const std::string* insert = field(request, "insert");
+  auto at = count(request, "at"), remove = count(request, "remove"), length = count(request, "length");
+  if (!key || !insert || !at || !remove || !length) return reply(errorReply("écriture incomplète"));
+  writer_.enqueue(Splice{*key, *at, *remove, *insert, *length}, writeReply(std::move(reply)));
 }
 
 void Bridge::saveDownload(const Request& request, Reply reply) {

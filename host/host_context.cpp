@@ -20,7 +20,7 @@ HostContext buildContext() {
   if (context.db->setAside())
     context.notices.push_back("La base de l'atelier était illisible : elle a été mise de côté sous « " +
                               context.db->setAside()->string() + " » et un atelier neuf a été ouvert.");
-  context.initialValues = context.db->all();
+  context.initialValues = context.db->takeLoaded();
   return context;
 }
 

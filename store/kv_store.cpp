@@ -78,11 +78,12 @@ Status KvStore::openDatabase() {
   if (auto s = exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"); !s) return s;
   if (auto s = exec("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;"); !s)
     return s;
+  // Structure first (cheap), then every value, which start-up needs anyway.
   Statement check(db_, "PRAGMA quick_check;");
   if (!check || sqlite3_step(check.stmt) != SQLITE_ROW) return Status::failure(describe(db_, sqlite3_errcode(db_)));
   auto verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.stmt, 0));
   if (!verdict || std::string_view(verdict) != "ok") return Status::failure(describe(db_, SQLITE_CORRUPT));
-  return Status::success();
+  return readAll(loaded_);
 }
 
 std::unique_ptr<KvStore> KvStore::open(const std::filesystem::path& path, Status& status, Options options) {
@@ -160,15 +161,23 @@ std::optional<std::string> KvStore::get(std::string_view key) const {
 
 std::map<std::string, std::string> KvStore::all() const {
   std::map<std::string, std::string> out;
+  readAll(out);
+  return out;
+}
+
+Status KvStore::readAll(std::map<std::string, std::string>& out) const {
+  out.clear();
   Statement st(db_, "SELECT key, value FROM kv;");
-  if (!st) return out;
-  while (sqlite3_step(st.stmt) == SQLITE_ROW) {
+  if (!st) return Status::failure(describe(db_, sqlite3_errcode(db_)));
+  int rc;
+  while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
     auto k = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0));
     auto v = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 1));
     out.emplace(std::string(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(st.stmt, 0))),
                 std::string(v ? v : "", static_cast<size_t>(sqlite3_column_bytes(st.stmt, 1))));
   }
-  return out;
+  if (rc != SQLITE_DONE) return Status::failure(describe(db_, rc));
+  return Status::success();
 }
 
 }  // namespace tessaryn::store

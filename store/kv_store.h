@@ -53,6 +53,8 @@ class KvStore {
   Status apply(const std::vector<Change>& changes);
   std::optional<std::string> get(std::string_view key) const;
   std::map<std::string, std::string> all() const;
+  // What opening read: every value, handed over once (start-up needs them all).
+  std::map<std::string, std::string> takeLoaded() { return std::move(loaded_); }
 
   const std::filesystem::path& path() const { return path_; }
   const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
@@ -61,10 +63,12 @@ class KvStore {
   KvStore(std::filesystem::path path, Options options);
   Status openDatabase();
   Status exec(const char* sql);
+  Status readAll(std::map<std::string, std::string>& out) const;
 
   std::filesystem::path path_;
   Options options_;
   std::optional<std::filesystem::path> setAside_;
+  std::map<std::string, std::string> loaded_;
   sqlite3* db_ = nullptr;  // owned; closed in the destructor
 };
 

@@ -34,6 +34,7 @@ function startUp() {
   bootProjects();
   applyLang(document.body);
   document.body.classList.add("localonly");
+  document.documentElement.dataset.readyAt = String(performance.now());
   document.documentElement.dataset.ready = "1";
   // Told once the window is up and drawn, so the author sees the workshop behind the message.
   const NOTICE_DELAY_MS = 600;

@@ -51,7 +51,7 @@ class MainWindow {
  public:
   MainWindow(HostContext context, const WindowOptions& options)
       : context_(std::move(context)),
-        writer_(std::move(context_.db), context_.dbStatus, postToMainLoop),
+        writer_(std::move(context_.db), context_.dbStatus, postToMainLoop, context_.initialValues),
         bridge_(writer_, BridgeServices{downloadsFolder, openUrl}),
         automation_(options.automation) {}
 

@@ -27,13 +27,56 @@ export function setRefusalHandler(fn) {
   onRefused = fn;
 }
 
-function send(key, value) {
+// Values this long travel as the part that changed (a keystroke in a long
+// novel must not copy the whole project across to the host).
+const SPLICE_FROM = 64 * 1024;
+const CHUNK = 4096;
+
+function commonPrefix(a, b) {
+  const max = Math.min(a.length, b.length);
+  let i = 0;
+  while (i + CHUNK <= max && a.slice(i, i + CHUNK) === b.slice(i, i + CHUNK)) i += CHUNK;
+  while (i < max && a.charCodeAt(i) === b.charCodeAt(i)) i++;
+  // Never split a surrogate pair.
+  if (i > 0 && (a.charCodeAt(i - 1) & 0xfc00) === 0xd800) i--;
+  return i;
+}
+
+function commonSuffix(a, b, prefix) {
+  const max = Math.min(a.length, b.length) - prefix;
+  let i = 0;
+  while (i + CHUNK <= max && a.slice(a.length - i - CHUNK, a.length - i) === b.slice(b.length - i - CHUNK, b.length - i))
+    i += CHUNK;
+  while (i < max && a.charCodeAt(a.length - 1 - i) === b.charCodeAt(b.length - 1 - i)) i++;
+  if (i > 0 && (a.charCodeAt(a.length - i) & 0xfc00) === 0xdc00) i--;
+  return i;
+}
+
+function request(key, value, previous) {
+  if (value === null) return call("store.remove", { key });
+  if (typeof previous === "string" && previous.length >= SPLICE_FROM && value.length >= SPLICE_FROM) {
+    const at = commonPrefix(previous, value);
+    const tail = commonSuffix(previous, value, at);
+    return call("store.splice", {
+      key,
+      at,
+      remove: previous.length - at - tail,
+      insert: value.slice(at, value.length - tail),
+      length: value.length,
+    });
+  }
+  return call("store.set", { key, value });
+}
+
+function send(key, value, previous = null) {
   const mySeq = ++seq;
   latestSeq.set(key, mySeq);
-  const request =
-    value === null ? call("store.remove", { key }) : call("store.set", { key, value });
-  const done = request.then((reply) => {
+  const done = request(key, value, previous).then((reply) => {
     inflight.delete(done);
+    if (reply.resync) {
+      // The host lost track of this value: send it whole, unless a newer write follows.
+      return latestSeq.get(key) === mySeq ? send(key, values.has(key) ? values.get(key) : null) : false;
+    }
     if (reply.ok) {
       failing = false;
       return true;
@@ -51,15 +94,17 @@ function send(key, value) {
 }
 
 function write(key, value) {
+  const previous = values.has(key) ? values.get(key) : null;
   if (value === null) values.delete(key);
   else values.set(key, value);
   if (!hostAvailable()) return Promise.resolve(false);
-  refused.delete(key);
+  // A value refused earlier goes whole: the host never took it.
+  const wasRefused = refused.delete(key);
   for (const [k, v] of [...refused]) {
     refused.delete(k);
     send(k, v);
   }
-  return send(key, value);
+  return send(key, value, wasRefused ? null : previous);
 }
 
 // Resolves true once the value is committed, false if the host refused it

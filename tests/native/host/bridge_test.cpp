@@ -58,10 +58,37 @@ struct Fixture {
 TEST(Bridge, StoreWritesAreCommittedBeforeTheReply) {
   Fixture f;
   EXPECT_EQ(f.call({{"op", "store.set"}, {"key", "qelm:cur"}, {"value", "roman.js"}}), json({{"ok", true}}));
+  // Only the changed part travels: "[{\"t\":\"é😀\"}]" → "[{\"t\":\"éa😀b\"}]"
+  EXPECT_EQ(f.call({{"op", "store.set"}, {"key", "p"}, {"value", "[{\"t\":\"é😀\"}]"}})["ok"], true);
+  EXPECT_EQ(f.call({{"op", "store.splice"}, {"key", "p"}, {"at", "8"}, {"remove", "0"}, {"insert", "a"}, {"length", "14"}})["ok"], true);
+  EXPECT_EQ(f.call({{"op", "store.splice"}, {"key", "p"}, {"at", "11"}, {"remove", "0"}, {"insert", "b"}, {"length", "15"}})["ok"], true);
   f.writer.reset();  // closes the database
   store::Status status;
   auto db = store::KvStore::open(f.dir / "ws.db", status);
   EXPECT_EQ(db->get("qelm:cur").value_or(""), "roman.js");
+  EXPECT_EQ(db->get("p").value_or(""), "[{\"t\":\"éa😀b\"}]");
+}
+
+TEST(Bridge, ASpliceThatDoesNotFitAsksForTheWholeValue) {
+  Fixture f;
+  ASSERT_EQ(f.call({{"op", "store.set"}, {"key", "p"}, {"value", "a😀b"}})["ok"], true);
+  struct Case {
+    const char* at;
+    const char* remove;
+    const char* length;
+  } cases[] = {{"2", "0", "5"},    // inside the surrogate pair
+               {"9", "0", "5"},    // beyond the end
+               {"0", "9", "1"},    // removes more than there is
+               {"0", "0", "99"}};  // lengths disagree
+  for (const auto& c : cases) {
+    ASSERT_EQ(f.call({{"op", "store.set"}, {"key", "p"}, {"value", "a😀b"}})["ok"], true);
+    auto r = f.call({{"op", "store.splice"}, {"key", "p"}, {"at", c.at}, {"remove", c.remove}, {"insert", "x"}, {"length", c.length}});
+    EXPECT_EQ(r["ok"], false) << c.at;
+    EXPECT_EQ(r["resync"], true) << c.at;
+  }
+  auto unknown = f.call({{"op", "store.splice"}, {"key", "nope"}, {"at", "0"}, {"remove", "0"}, {"insert", "x"}, {"length", "1"}});
+  EXPECT_EQ(unknown["resync"], true);
+  EXPECT_EQ(f.call({{"op", "store.splice"}, {"key", "p"}, {"at", "-1"}, {"remove", "0"}, {"insert", "x"}, {"length", "1"}})["ok"], false);
 }
 
 TEST(Bridge, RefusedWritesSayWhy) {
