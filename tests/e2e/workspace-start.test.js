@@ -29,7 +29,11 @@ test("first start on an empty store shows the starter cartouche and writes only 
   assert.deepEqual(s.options, [["nouveau-projet.js", "Nouveau projet", true]]);
   assert.equal(s.flash, "⚠ projets/ introuvable — version embarquée");
   await app.quit();
-  assert.deepEqual(readStore(app.profile), { "qelm:cur": "nouveau-projet.js", "qelm:migrated2": "1" });
+  assert.deepEqual(readStore(app.profile), {
+    "qelm:cur": "nouveau-projet.js",
+    "qelm:migrated2": "1",
+    "qelm:palette": "encre",
+  });
 });
 
 test("a stored empty card list counts as missing", async () => {
