@@ -1,5 +1,7 @@
 #include "store_writer.h"
 
+#include <cstdint>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -24,6 +26,15 @@ inline void measure(unsigned char lead, size_t& units, size_t& bytes) {
 std::optional<size_t> utf8OffsetOfUtf16(std::string_view text, size_t units, size_t from) {
   size_t pos = from, seen = 0;
   while (seen < units) {
+    // Runs of ASCII, eight bytes at a time: most of a stored project is ASCII.
+    while (seen + 8 <= units && pos + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + pos, 8);
+      if (word & 0x8080808080808080ULL) break;
+      pos += 8;
+      seen += 8;
+    }
+    if (seen == units) break;
     if (pos >= text.size()) return std::nullopt;
     size_t u, b;
     measure(static_cast<unsigned char>(text[pos]), u, b);
@@ -106,6 +117,7 @@ void StoreWriter::run() {
         std::string key;
         if (auto* change = std::get_if<store::Change>(&batch[i].write)) {
           key = change->key;
+          lengths_.erase(key);
           if (change->value)
             values_[key] = std::move(*change->value);
           else
@@ -121,8 +133,15 @@ void StoreWriter::run() {
             resync[i] = true;
             continue;
           }
+          // The length check costs a walk of the whole value only the first time.
+          auto known = lengths_.find(key);
+          size_t before = known != lengths_.end() ? known->second : utf16Length(it->second);
+          size_t removedUnits = s.remove;
           it->second.replace(*start, *end - *start, s.insert);
-          if (utf16Length(it->second) != s.length) {
+          size_t after = before - removedUnits + utf16Length(s.insert);
+          lengths_[key] = after;
+          if (after != s.length) {
+            lengths_.erase(key);
             // The page and the host no longer agree on this value: the page sends it whole.
             values_.erase(it);
             resync[i] = true;

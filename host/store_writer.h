@@ -73,6 +73,7 @@ class StoreWriter {
   std::condition_variable idle_;
   std::deque<Job> queue_;
   std::map<std::string, std::string> values_;
+  std::map<std::string, size_t> lengths_;  // UTF-16 lengths of spliced values
   bool busy_ = false;
   bool stopping_ = false;
   std::thread thread_;  // last: starts once everything above exists

@@ -178,3 +178,13 @@ TEST(Bridge, BadBooksAndManuscriptsAreRefusedWithTheReaderMessage) {
   EXPECT_EQ(notZip["error"], "archive illisible");
   EXPECT_FALSE(fs::exists(f.dir / "Downloads" / "projet.epub"));
 }
+
+TEST(Utf16Offsets, Table) {
+  const std::string text = "abcdefghijklé😀mnopqrstuvwxyz";  // 12 ASCII, é, 😀 (2 units), 14 ASCII
+  struct Case {
+    size_t units;
+    std::optional<size_t> bytes;
+  } cases[] = {{0, 0}, {8, 8}, {12, 12}, {13, 14}, {14, std::nullopt}, {15, 18}, {29, 32}, {30, std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(host::utf8OffsetOfUtf16(text, c.units), c.bytes) << c.units;
+  EXPECT_EQ(host::utf16Length(text), 29u);
+}
