@@ -173,7 +173,7 @@ const menu = (app, id) =>
   app.exec(`return {
     button: document.getElementById('${id}Btn').textContent,
     on: document.getElementById('${id}Btn').classList.contains('on'),
-    items: [...document.querySelectorAll('#${id}List .mi')].map((m) => [m.firstChild.textContent, m.querySelector('.cnt').textContent, m.classList.contains('on')]),
+    items: [...document.querySelectorAll('#${id}List .mi')].map((m) => [m.firstChild.textContent, m.querySelector('.count').textContent, m.classList.contains('on')]),
   }`);
 
 async function pick(app, id, label) {

@@ -24,7 +24,7 @@ function entry(label, count, on, choose) {
   // The active label is one composed text, so the translation leaves it as is.
   item.append(document.createTextNode(on ? "✓ " + label : label));
   const n = document.createElement("span");
-  n.className = "cnt";
+  n.className = "count";
   n.textContent = String(count);
   item.append(n);
   item.addEventListener("click", choose);

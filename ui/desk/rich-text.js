@@ -2,7 +2,10 @@
 // paste brings in.
 
 const BLOCKS = new Set(["DIV", "P", "LI", "UL", "OL", "H1", "H2", "H3", "H4", "H5", "H6", "BLOCKQUOTE", "PRE", "TABLE"]);
-const DROPPED = new Set(["SCRIPT", "STYLE", "IFRAME", "OBJECT", "EMBED", "LINK", "META", "BASE", "TEMPLATE", "NOSCRIPT", "FRAME", "FRAMESET"]);
+const DROPPED = new Set([
+  ...["SCRIPT", "STYLE", "IFRAME", "OBJECT", "EMBED", "LINK", "META", "BASE", "TEMPLATE", "NOSCRIPT", "FRAME", "FRAMESET"],
+  ...["IMG", "PICTURE", "SOURCE", "VIDEO", "AUDIO", "TRACK", "CANVAS", "FORM", "INPUT", "BUTTON", "TEXTAREA", "SELECT"],
+]);
 const KEPT_ATTRS = new Set(["style", "class", "dir", "lang"]);
 
 export const isMarkup = (full) => /<[a-zA-Z]/.test(String(full ?? ""));

@@ -1,0 +1,211 @@
+// The cartouche editor: every edit is written into the record, shown on the
+// card and stored at once.
+import assert from "node:assert/strict";
+import { after, test } from "node:test";
+import { cleanup, until } from "./harness.js";
+import { By, Key, answerPrompt, cardsIn, clickCard, projectStore, start, storedCards, view } from "./desk-helpers.js";
+
+const profiles = [];
+after(() => profiles.forEach(cleanup));
+
+const badge = (app, i) =>
+  app.exec(`const b = document.querySelector('#list .card[data-i="${i}"] .wcx'); return [b.textContent, b.className]`);
+const area = (app) => app.driver.findElement(By.id("e_full"));
+
+// Clicks into the full text and types at its very end.
+async function typeAtEnd(app, ...keys) {
+  await (await area(app)).click();
+  await app.driver.actions().keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).sendKeys(...keys).perform();
+}
+
+test("the form shows the selected card and its fields write through at every keystroke", async () => {
+  const cards = cardsIn(["I", "II"]);
+  Object.assign(cards[1], { t: "Départ", x: "Résumé court", s: "[À AJOUTER]", full: "<div>un deux</div>", hist: [{ ts: 1, full: "" }] });
+  const app = await start(profiles, projectStore(cards));
+  await clickCard(app, 1);
+  const form = await app.exec(`const $ = (id) => document.getElementById(id);
+    return {
+      head: document.querySelector('#editor .ed-head').textContent,
+      pos: document.querySelector('#editor .ed-pos').textContent,
+      title: $('e_t').value, summary: $('e_x').value,
+      sections: [...$('e_p').options].map((o) => [o.value, o.textContent, o.selected]),
+      statuses: [...$('e_s').options].map((o) => [o.value, o.selected]),
+      wc: $('e_wc').textContent, hist: $('e_histBtn').textContent,
+      spell: $('e_full').spellcheck && $('e_full').getAttribute('spellcheck'),
+      editable: $('e_full').isContentEditable, elBar: $('elBar').hidden,
+    }`);
+  assert.deepEqual(form, {
+    head: "Éditer la cartouche",
+    pos: "Carte n°2 sur 2",
+    title: "Départ",
+    summary: "Résumé court",
+    sections: [
+      ["I", "I", false],
+      ["II", "II", true],
+      ["__new__", "＋ Chapitre…", false],
+    ],
+    statuses: [
+      ["[ÉCRIT]", false],
+      ["[ESQUISSÉ]", false],
+      ["[À DÉVELOPPER]", false],
+      ["[À AJOUTER]", true],
+    ],
+    wc: "· 2 mots",
+    hist: "📜 Voir l'historique (1)",
+    spell: "true",
+    editable: true,
+    elBar: true,
+  });
+
+  // The card's title follows every keystroke; the editor is not rebuilt.
+  const title = await app.driver.findElement(By.id("e_t"));
+  await title.click();
+  await title.sendKeys(Key.END);
+  for (const [k, ch] of [..." fin"].entries()) {
+    await title.sendKeys(ch);
+    assert.equal((await view(app)).titles[1], "Départ" + " fin".slice(0, k + 1));
+  }
+  assert.equal(await app.exec("return document.activeElement.id"), "e_t");
+
+  const summary = await app.driver.findElement(By.id("e_x"));
+  await summary.sendKeys(" !");
+  assert.equal(await app.exec(`return document.querySelector('#list .card[data-i="1"] .card-sum').textContent`), "Résumé court !");
+
+  const status = await app.driver.findElement(By.id("e_s"));
+  await app.exec(`arguments[0].value = '[ÉCRIT]'; arguments[0].dispatchEvent(new Event('change'))`, status);
+  const tag = await app.exec(`return document.querySelector('#list .card[data-i="1"] .card-tag').textContent`);
+  assert.equal(tag, "[ÉCRIT]");
+  assert.equal(await app.exec("return document.getElementById('gaugeTxt').textContent"), "1/2 écrits · 50 %");
+
+  await typeAtEnd(app, " trois");
+  assert.equal(await app.exec("return document.getElementById('e_wc').textContent"), "· 3 mots");
+  assert.deepEqual(await badge(app, 1), ["3 mots", "wcx done"]);
+
+  // Everything survives a restart.
+  const before = await storedCards(app);
+  await app.restart();
+  await clickCard(app, 1);
+  const after = await storedCards(app);
+  assert.deepEqual(after, before);
+  assert.deepEqual([after[1].t, after[1].x, after[1].s], ["Départ fin", "Résumé court !", "[ÉCRIT]"]);
+  assert.equal(await app.exec("return document.getElementById('e_full').innerText.trim()"), "un deux trois");
+  assert.deepEqual(after[1].hist, [{ ts: 1, full: "" }]);
+  await app.quit();
+});
+
+test("validating three words of ten shows ✓ 3/10, and removing it brings back 10 mots", async () => {
+  const cards = cardsIn(["I"]);
+  cards[0].full = "un deux trois quatre cinq six sept huit neuf dix";
+  const app = await start(profiles, projectStore(cards));
+  await clickCard(app, 0);
+  assert.deepEqual(await badge(app, 0), ["10 mots", "wcx done"]);
+  // Select "deux trois quatre" with the keyboard, then press the button.
+  await (await area(app)).click();
+  await app.driver.actions().keyDown(Key.CONTROL).sendKeys(Key.HOME).keyUp(Key.CONTROL).perform();
+  await app.driver.actions().keyDown(Key.CONTROL).sendKeys(Key.ARROW_RIGHT).keyUp(Key.CONTROL).perform();
+  await app.driver.actions().sendKeys(Key.ARROW_RIGHT).perform();
+  const shift = app.driver.actions().keyDown(Key.SHIFT).keyDown(Key.CONTROL);
+  await shift.sendKeys(Key.ARROW_RIGHT, Key.ARROW_RIGHT, Key.ARROW_RIGHT).keyUp(Key.CONTROL).keyUp(Key.SHIFT).perform();
+  assert.equal((await app.exec("return getSelection().toString()")).trim(), "deux trois quatre");
+
+  await app.driver.findElement(By.xpath("//button[.='✓ Valider la sélection']")).click();
+  assert.deepEqual(await badge(app, 0), ["✓ 3/10", "wcx done"]);
+  assert.equal((await app.exec("return getSelection().toString()")).trim(), "deux trois quatre", "selection kept");
+  assert.equal(await app.exec("return document.activeElement.id"), "e_full");
+  let full = (await storedCards(app))[0].full;
+  assert.match(full, /<span style="background-color: rgba\(157, 194, 58, 0\.5\);">deux trois quatre ?<\/span>/);
+
+  await app.driver.findElement(By.xpath("//button[.='✗ Retirer']")).click();
+  assert.deepEqual(await badge(app, 0), ["10 mots", "wcx done"]);
+  full = (await storedCards(app))[0].full;
+  assert.doesNotMatch(full, /rgba\(157/);
+  await app.quit();
+});
+
+test("plain text shows its line breaks and is stored as markup after the first keystroke; paste is plain", async () => {
+  const cards = cardsIn(["I"]);
+  cards[0].full = "Première ligne\nSeconde & 3 < 4 > 2\n\nAprès un blanc";
+  const app = await start(profiles, projectStore(cards));
+  await clickCard(app, 0);
+  assert.equal(
+    await app.exec("return document.getElementById('e_full').innerText"),
+    "Première ligne\nSeconde & 3 < 4 > 2\n\nAprès un blanc",
+  );
+  assert.equal((await storedCards(app))[0].full, cards[0].full, "loading writes nothing");
+  await typeAtEnd(app, "!");
+  let full = (await storedCards(app))[0].full;
+  assert.equal(full, await app.exec("return document.getElementById('e_full').innerHTML"));
+  assert.match(full, /^Première ligne<br>Seconde &amp; 3 &lt; 4 &gt; 2<br><br>Après un blanc!/);
+  assert.equal(await app.exec("return document.getElementById('e_wc').textContent"), "· 12 mots");
+
+  // A paste of formatted text brings its plain text only, replacing the selection.
+  await app.exec(`const a = document.getElementById('e_full');
+    const r = document.createRange(); r.selectNodeContents(a); getSelection().removeAllRanges(); getSelection().addRange(r);
+    const dt = new DataTransfer();
+    dt.setData('text/html', '<b style="color:red">Gras</b> <i>italique</i>');
+    dt.setData('text/plain', 'Gras italique');
+    a.dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));`);
+  full = (await storedCards(app))[0].full;
+  assert.doesNotMatch(full, /<(b|i|strong|em)\b|color/);
+  assert.equal(await app.exec("return document.getElementById('e_full').innerText.trim()"), "Gras italique");
+  assert.deepEqual(await badge(app, 0), ["2 mots", "wcx done"]);
+  await app.quit();
+});
+
+test("lines typed in the area are each a line of their own, and typed markup characters stay text", async () => {
+  const app = await start(profiles, projectStore(cardsIn(["I"])));
+  await clickCard(app, 0);
+  assert.deepEqual(await badge(app, 0), ["à écrire", "wcx todo"]);
+  assert.equal(await app.exec("return document.getElementById('e_wc').textContent"), "· à écrire");
+  await (await area(app)).click();
+  await (await area(app)).sendKeys("a<b & c");
+  let full = (await storedCards(app))[0].full;
+  assert.equal(full, "<div>a&lt;b &amp; c</div>");
+  await (await area(app)).sendKeys(Key.ENTER, "fin", Key.ENTER, "là");
+  full = (await storedCards(app))[0].full;
+  assert.deepEqual(await badge(app, 0), ["5 mots", "wcx done"]);
+  assert.match(full, /^<div>a&lt;b &amp; c<\/div><div>fin<\/div><div>là<\/div>$/);
+  await app.restart();
+  await clickCard(app, 0);
+  assert.equal((await app.exec("return document.getElementById('e_full').innerText")).trimEnd(), "a<b & c\nfin\nlà");
+  await app.quit();
+});
+
+test("the section drop-down: blanks keep the card, a new name moves it to the end, still selected", async () => {
+  const app = await start(profiles, projectStore(cardsIn(["I", "I", "II", "II"])));
+  await clickCard(app, 1);
+  const choose = (value) =>
+    app.exec(`const s = document.getElementById('e_p'); s.value = arguments[0]; s.dispatchEvent(new Event('change'))`, value);
+  for (const answer of [null, "  "]) {
+    await choose("__new__");
+    await answerPrompt(app, answer);
+    await until(async () => (await app.exec("return document.getElementById('e_p').value")) === "I", "field not back");
+    assert.deepEqual((await view(app)).ids, ["c0", "c1", "c2", "c3"]);
+  }
+  await choose("__new__");
+  await answerPrompt(app, " Épilogue ");
+  await until(async () => (await view(app)).ids[3] === "c1", "not moved");
+  const v = await view(app);
+  assert.deepEqual([v.sel, v.sections], [3, ["I", "II", "II", "Épilogue"]]);
+  assert.equal(await app.exec("return document.getElementById('e_p').value"), "Épilogue");
+  assert.equal(await app.exec("return document.querySelector('#editor .ed-pos').textContent"), "Carte n°4 sur 4");
+
+  await choose("II"); // to the top of II's block
+  assert.deepEqual((await view(app)).ids, ["c0", "c1", "c2", "c3"]);
+  assert.equal((await view(app)).sel, 1);
+  assert.deepEqual((await storedCards(app)).map((c) => c.p), ["I", "II", "II", "II"]);
+  await app.quit();
+});
+
+test("stored markup that could run script is loaded inert", async () => {
+  const cards = cardsIn(["I"]);
+  cards[0].full = '<div onclick="x()">Texte <img src="x" onerror="document.title=\'pris\'"><script>document.title="pris"</script>sûr</div>';
+  const app = await start(profiles, projectStore(cards));
+  await clickCard(app, 0);
+  await new Promise((r) => setTimeout(r, 300));
+  const s = await app.exec(`const a = document.getElementById('e_full');
+    return { title: document.title, html: a.innerHTML, text: a.innerText }`);
+  assert.notEqual(s.title, "pris");
+  assert.equal(s.html, "<div>Texte sûr</div>");
+  await app.quit();
+});
