@@ -109,6 +109,7 @@ export class App {
     return {
       PATH: process.env.PATH,
       DISPLAY: process.env.DISPLAY,
+      ...(process.env.XAUTHORITY ? { XAUTHORITY: process.env.XAUTHORITY } : {}),
       HOME: p.home,
       XDG_DATA_HOME: p.data,
       XDG_CONFIG_HOME: p.config,
