@@ -26,7 +26,7 @@ fi
 
 echo "== end to end"
 xvfb-run -a -s "-screen 0 1920x1200x24" \
-  node --test --test-concurrency=1 --test-reporter=tap tests/e2e/ > "$results/e2e.tap" 2>&1
+  node --test --test-concurrency=1 --test-timeout=300000 --test-reporter=tap tests/e2e/ > "$results/e2e.tap" 2>&1
 grep -E "^# (pass|fail)" "$results/e2e.tap"
 
 node tools/test-summary.mjs "$results"

@@ -139,9 +139,24 @@ export class App {
     this.output = () => Buffer.concat(chunks).toString();
     await waitForDriver(port, this.child);
     const executor = new Executor(new HttpClient(`http://127.0.0.1:${port}`));
-    this.driver = await WebDriver.createSession(executor, {
-      "webkitgtk:browserOptions": { binary: BINARY, args: ["--automation"] },
+    // An app that cannot start never connects: fail instead of waiting for ever.
+    let timer;
+    const gaveUp = new Promise((_, fail) => {
+      timer = setTimeout(() => fail(new Error("the app did not start:\n" + this.output())), 30000);
     });
+    try {
+      this.driver = await Promise.race([
+        WebDriver.createSession(executor, {
+          "webkitgtk:browserOptions": { binary: BINARY, args: ["--automation"] },
+        }),
+        gaveUp,
+      ]);
+    } catch (e) {
+      this.child.kill("SIGKILL");
+      throw e;
+    } finally {
+      clearTimeout(timer);
+    }
     if (this.options.width) await this.setSize(this.options.width, this.options.height || 820);
     await this.waitReady();
     return this;
