@@ -2,7 +2,7 @@
 // card and stored at once.
 import assert from "node:assert/strict";
 import { after, test } from "node:test";
-import { cleanup, until } from "./harness.js";
+import { cleanup, readStore, until } from "./harness.js";
 import { By, Key, answerPrompt, cardsIn, clickCard, projectStore, start, storedCards, view } from "./desk-helpers.js";
 
 const profiles = [];
@@ -81,8 +81,10 @@ test("the form shows the selected card and its fields write through at every key
   assert.equal(await app.exec("return document.getElementById('e_wc').textContent"), "· 3 mots");
   assert.deepEqual(await badge(app, 1), ["3 mots", "wcx done"]);
 
-  // Everything survives a restart.
+  // Everything survives a restart; the store holds exactly the project's JSON.
   const before = await storedCards(app);
+  assert.equal(JSON.stringify(before), await app.exec("return JSON.stringify(tessaryn.ws.beats)"));
+  assert.equal(readStore(app.profile)["qelm:ovr:roman.js"], await app.exec("return JSON.stringify(tessaryn.ws.beats)"));
   await app.restart();
   await clickCard(app, 1);
   const after = await storedCards(app);
