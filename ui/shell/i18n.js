@@ -33,10 +33,12 @@ function startLang() {
 export let LANG = startLang();
 
 const langApplied = new Set();
+let rebuiltFor = null; // the language the listeners last rebuilt their content in
 
 // Parts whose content depends on the language (the help text) rebuild it here.
 export function onLangApplied(fn) {
   langApplied.add(fn);
+  rebuiltFor = null;
 }
 
 export function tr(text) {
@@ -114,6 +116,10 @@ export function applyLang(region) {
   // The button names the language a click switches to.
   if (button) (button.querySelector("b") || button).textContent = LANG === "en" ? "FR" : "EN";
   document.documentElement.lang = LANG;
+  // The timeline sweeps its cards on every keystroke; content that depends
+  // only on the language is rebuilt when the language is new to it.
+  if (rebuiltFor === LANG) return;
+  rebuiltFor = LANG;
   for (const fn of langApplied) {
     try {
       fn(LANG);
