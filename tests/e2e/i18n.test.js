@@ -3,8 +3,20 @@
 import assert from "node:assert/strict";
 import { after, test } from "node:test";
 import { EN } from "../../ui/shell/i18n-en.js";
-import { cleanup, launch } from "./harness.js";
-import { By, answerBox, card, flashIs, start, state, stored, workspace } from "./workspace-helpers.js";
+import { cleanup, launch, readStore } from "./harness.js";
+import {
+  By,
+  answerBox,
+  awaitDownloads,
+  card,
+  downloaded,
+  flashIs,
+  menu,
+  start,
+  state,
+  stored,
+  workspace,
+} from "./workspace-helpers.js";
 
 const profiles = [];
 after(() => profiles.forEach(cleanup));
@@ -34,8 +46,16 @@ test("the language at start: stored choice, else the user agent's, else French",
     assert.equal(l.lang, expected, label);
     assert.equal(l.button, expected === "en" ? "FR" : "EN", label);
     assert.equal(l.menu, expected === "en" ? "Project ▾" : "Projet ▾", label);
+    if (expected === "en" && !storedLang) {
+      // The header shows "New project"; the file still carries the project's own name.
+      assert.equal(await app.exec("return document.getElementById('projTitle').textContent"), "New project");
+      await menu(app, "pmExpJson");
+      const [name] = await awaitDownloads(app.profile, 1);
+      assert.equal(name, "nouveau-projet.json");
+      assert.equal(JSON.parse(downloaded(app.profile, name)).title, "Nouveau projet");
+    }
     await app.quit();
-    assert.equal((await import("./harness.js")).readStore(app.profile)["qelm:lang"], storedLang, "nothing stored at start");
+    assert.equal(readStore(app.profile)["qelm:lang"], storedLang, "nothing stored at start");
   }
 });
 

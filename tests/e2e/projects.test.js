@@ -1,7 +1,7 @@
 // Making, renaming and deleting projects from the project menu.
 import assert from "node:assert/strict";
 import { after, test } from "node:test";
-import { cleanup, until } from "./harness.js";
+import { cleanup, downloads, until } from "./harness.js";
 import {
   By,
   Key,
@@ -148,7 +148,7 @@ test("deleting projects: declined, then with and without the safety copy, down t
   assert.equal(saved["qelm:ovr:essai.js"], undefined);
   assert.equal(saved["qelm:cur"], "nouveau-projet.js");
   assert.equal(JSON.parse(saved["qelm:ovr:nouveau-projet.js"])[0].t, "Nouvelle cartouche");
-  assert.equal((await import("./harness.js")).downloads(app.profile).length, 1, "no copy when declined");
+  assert.equal(downloads(app.profile).length, 1, "no copy when declined");
 
   // A new project with a deleted one's title gets its file name, and with it its notes.
   await menu(app, "pmNew");
