@@ -211,3 +211,31 @@ test("stored markup that could run script is loaded inert", async () => {
   assert.equal(s.html, "<div>Texte sûr</div>");
   await app.quit();
 });
+
+test("in English the desk's fixed texts are translated after each rendering, and statuses are stored in French", async () => {
+  const cards = cardsIn(["I", "I"]);
+  cards[1].s = "[ÉCRIT]";
+  const app = await start(profiles, { ...projectStore(cards), "qelm:lang": "en" });
+  await clickCard(app, 0);
+  const texts = () =>
+    app.exec(`return {
+      tags: [...document.querySelectorAll('#list .card-tag')].map((n) => n.textContent),
+      badges: [...document.querySelectorAll('#list .wcx')].map((n) => n.textContent),
+      status: [...document.querySelectorAll('#statList .mi')].map((n) => n.firstChild.textContent),
+      head: document.querySelector('#editor .ed-head').textContent,
+      options: [...document.getElementById('e_s').options].map((o) => [o.value, o.textContent]),
+      add: document.getElementById('addCardBtn').textContent,
+    }`);
+  let t = await texts();
+  assert.deepEqual(t.tags, ["[SKETCHED]", "[WRITTEN]"]);
+  assert.deepEqual(t.badges, ["to write", "to write"]);
+  assert.deepEqual(t.status, ["✓ Tout", "Written", "Sketched", "To develop", "To add"]);
+  assert.equal(t.head, "Edit the card");
+  assert.deepEqual(t.options[0], ["[ÉCRIT]", "[WRITTEN]"]);
+
+  await app.exec(`const s = document.getElementById('e_s'); s.value = '[À AJOUTER]'; s.dispatchEvent(new Event('change'))`);
+  t = await texts();
+  assert.deepEqual(t.tags, ["[TO ADD]", "[WRITTEN]"], "the light refresh translates too");
+  assert.equal((await storedCards(app))[0].s, "[À AJOUTER]");
+  await app.quit();
+});
