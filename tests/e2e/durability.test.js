@@ -117,3 +117,32 @@ test("a workspace folder that cannot be opened still starts the app and says why
   assert.ok(!existsSync(dbPath(profile)));
   await app.quit();
 });
+
+test("a long project written piece by piece is stored exactly as a whole", async () => {
+  // Long enough that only the changed parts travel to the host.
+  const cards = Array.from({ length: 40 }, (_, i) => ({
+    id: "c_" + i,
+    t: "Chapitre " + i,
+    full: "<div>" + "Des mots, encore des mots — é😀. ".repeat(200) + "</div>",
+    hist: [{ ts: i, full: "ancien " + i }],
+  }));
+  const app = await start({ store: { "qelm:ovr:nouveau-projet.js": JSON.stringify(cards) } });
+  const expected = await app.exec(`
+    const b = tessaryn.ws.beats;
+    const edits = [
+      () => { b[0].t = 'Début 😀'; },
+      () => { b[39].full += '<div>fin</div>'; },
+      () => { b[20].t = ''; },
+      () => { b.splice(5, 1); },
+      () => { b.push({ id: 'c_new', p: 'I', t: 'Nouvelle', r: '', s: '[À AJOUTER]', x: '', full: '' }); },
+      () => { b[10].hist.unshift({ ts: 1, full: 'v' }); },
+      () => { b[0].t = 'Début 😀 encore'; },
+    ];
+    for (const edit of edits) { edit(); tessaryn.save(); }
+    return JSON.stringify(b);`);
+  await app.quit();
+  assert.equal(readStore(app.profile)["qelm:ovr:nouveau-projet.js"], expected);
+  await app.start();
+  assert.equal(await app.exec("return tessaryn.ws.beats.length"), 40);
+  await app.quit();
+});

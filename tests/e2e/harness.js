@@ -226,7 +226,7 @@ export async function launch({ store, ...options } = {}) {
 }
 
 export function cleanup(profile) {
-  rmSync(profile.root, { recursive: true, force: true });
+  rmSync(profile.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
 }
 
 // Polls until fn() is truthy (a page state that follows an asynchronous commit).

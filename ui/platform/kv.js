@@ -7,6 +7,7 @@ const values = new Map(Array.isArray(globalThis.__tessarynStore) ? globalThis.__
 delete globalThis.__tessarynStore;
 
 const latestSeq = new Map(); // key -> sequence number of its newest write
+const editTokens = new Map(); // key -> token of the writer's edit that gave its value
 const refused = new Map(); // key -> value (null: removal) the host could not commit
 const inflight = new Set();
 let seq = 0;
@@ -52,8 +53,12 @@ function commonSuffix(a, b, prefix) {
   return i;
 }
 
-function request(key, value, previous) {
+function request(key, value, previous, edit, editsHeldValue) {
   if (value === null) return call("store.remove", { key });
+  // A writer that knows what it changed saves the comparison of two long texts.
+  if (editsHeldValue && edit.insert !== null) {
+    return call("store.splice", { key, at: edit.at, remove: edit.remove, insert: edit.insert, length: value.length });
+  }
   if (typeof previous === "string" && previous.length >= SPLICE_FROM && value.length >= SPLICE_FROM) {
     const at = commonPrefix(previous, value);
     const tail = commonSuffix(previous, value, at);
@@ -68,10 +73,14 @@ function request(key, value, previous) {
   return call("store.set", { key, value });
 }
 
-function send(key, value, previous = null) {
+function send(key, value, previous = null, edit = null) {
   const mySeq = ++seq;
   latestSeq.set(key, mySeq);
-  const done = request(key, value, previous).then((reply) => {
+  // The edit applies only if its base is what this key holds (same writer, same value).
+  const editsHeldValue = Boolean(edit && edit.base !== null && editTokens.get(key) === edit.base);
+  if (edit && edit.token) editTokens.set(key, edit.token);
+  else editTokens.delete(key);
+  const done = request(key, value, previous, edit, editsHeldValue).then((reply) => {
     inflight.delete(done);
     if (reply.resync) {
       // The host lost track of this value: send it whole, unless a newer write follows.
@@ -93,7 +102,7 @@ function send(key, value, previous = null) {
   return done;
 }
 
-function write(key, value) {
+function write(key, value, edit = null) {
   const previous = values.has(key) ? values.get(key) : null;
   if (value === null) values.delete(key);
   else values.set(key, value);
@@ -104,13 +113,15 @@ function write(key, value) {
     refused.delete(k);
     send(k, v);
   }
-  return send(key, value, wasRefused ? null : previous);
+  return send(key, value, wasRefused ? null : previous, wasRefused ? null : edit);
 }
 
 // Resolves true once the value is committed, false if the host refused it
 // (the value stays in memory and is sent again with the next write).
-export function setItem(key, value) {
-  return write(key, String(value));
+// `edit` ({ base, at, remove, insert }) may say how `value` differs from
+// `base`; it is used only when `base` is the value held for the key.
+export function setItem(key, value, edit = null) {
+  return write(key, String(value), edit);
 }
 
 export function removeItem(key) {

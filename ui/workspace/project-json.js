@@ -72,7 +72,17 @@ function offsetsOf(parts) {
   return offsets;
 }
 
+// What the last projectJSON call changed relative to its own previous output
+// of the same list: { base, token, at, remove, insert } (UTF-16 offsets), or
+// null. `base` and `token` are objects standing for the previous and the new
+// output: comparing two long strings would cost a copy of both.
+let lastEdit = null;
+export function lastProjectEdit() {
+  return lastEdit;
+}
+
 export function projectJSON(cards) {
+  lastEdit = null;
   if (!Array.isArray(cards) || Object.getPrototypeOf(cards) !== Array.prototype || "toJSON" in cards) {
     return JSON.stringify(cards);
   }
@@ -94,13 +104,16 @@ export function projectJSON(cards) {
     // A shared tail never reaches index 0, whose segment starts with "[".
     let tail = 0;
     while (tail < room - Math.max(head, 1) && old[old.length - 1 - tail] === parts[parts.length - 1 - tail]) tail++;
-    json = "".concat(
-      last.json.slice(0, last.offsets[head]),
-      assemble(parts, head, parts.length - tail),
-      last.json.slice(last.offsets[old.length - tail]),
-    );
+    const at = last.offsets[head];
+    const keep = last.offsets[old.length - tail];
+    const insert = assemble(parts, head, parts.length - tail);
+    json = "".concat(last.json.slice(0, at), insert, last.json.slice(keep));
+    lastEdit = { base: last, token: null, at, remove: keep - at, insert };
   }
-  lastOutput.set(cards, { parts, offsets: offsetsOf(parts), json });
+  const output = { parts, offsets: offsetsOf(parts), json };
+  lastOutput.set(cards, output);
+  if (lastEdit) lastEdit.token = output;
+  else lastEdit = { base: null, token: output, at: 0, remove: 0, insert: null };
   return json;
 }
 globalThis.tessaryn = Object.assign(globalThis.tessaryn || {}, { projectJSON });

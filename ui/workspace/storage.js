@@ -5,7 +5,7 @@ import { flash } from "../shell/flash.js";
 import { ws } from "./state.js";
 import { DEFAULT_FILE, slug } from "./records.js";
 import { refreshDirtyMark } from "./projects.js";
-import { projectJSON } from "./project-json.js";
+import { lastProjectEdit, projectJSON } from "./project-json.js";
 
 export function lsGet(key) {
   const raw = kv.getItem(key);
@@ -22,7 +22,8 @@ export function projSave() {
   if (!ws.PROJ_FILE) return Promise.resolve(false);
   ws.projDirty = true;
   refreshDirtyMark();
-  return kv.setItem("qelm:ovr:" + ws.PROJ_FILE, projectJSON(ws.beats));
+  const json = projectJSON(ws.beats);
+  return kv.setItem("qelm:ovr:" + ws.PROJ_FILE, json, lastProjectEdit());
 }
 
 export function idxSave() {
