@@ -67,8 +67,9 @@ export function newProjectFile(title, list = ws.PROJ_LIST) {
   return `${base}-${n}.js`;
 }
 
+// Own keys only: an imported type such as "constructor" is not a type.
 export function groupLabel() {
-  return (PROJTYPES[ws.CUR_TYPE] || PROJTYPES.libre).g;
+  return (Object.hasOwn(PROJTYPES, ws.CUR_TYPE) ? PROJTYPES[ws.CUR_TYPE] : PROJTYPES.libre).g;
 }
 
 export function curProjType() {
