@@ -9,18 +9,24 @@ const RUNS = Number(process.env.RUNS || 7);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const ms = (x) => x.toFixed(1) + " ms";
 
-// A project of about `bytes` of stored JSON: cards with text and versions.
+// A project of about `bytes` of stored JSON shaped like a novel: 60
+// cartouches, each with 25 versions of its text.
 function project(bytes) {
+  const CARDS = 60;
+  const VERSIONS = 25;
   const para = "<div>Il marchait le long du quai, les mains dans les poches, et la ville respirait autour de lui.</div>";
-  const cards = [];
-  let size = 2;
-  for (let i = 0; size < bytes; i++) {
-    const full = para.repeat(40);
-    const hist = Array.from({ length: 5 }, (_, v) => ({ ts: 1700000000000 + v, full }));
-    const card = { id: "c_" + i, p: "I", t: "Chapitre " + (i + 1), r: "", s: "[ÉCRIT]", x: "", full, hist };
-    size += JSON.stringify(card).length + 1;
-    cards.push(card);
-  }
+  const perText = Math.max(1, Math.round(bytes / (CARDS * (VERSIONS + 1)) / para.length));
+  const full = para.repeat(perText);
+  const cards = Array.from({ length: CARDS }, (_, i) => ({
+    id: "c_" + i,
+    p: "I",
+    t: "Chapitre " + (i + 1),
+    r: "",
+    s: "[ÉCRIT]",
+    x: "",
+    full,
+    hist: Array.from({ length: VERSIONS }, (_, v) => ({ ts: 1700000000000 + v, full })),
+  }));
   return JSON.stringify(cards);
 }
 

@@ -95,6 +95,19 @@ export function downloads(profile) {
   return existsSync(profile.downloads) ? readdirSync(profile.downloads).sort() : [];
 }
 
+// The app process started by the driver (read from /proc: its parent is the driver).
+function childOf(parent) {
+  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+      if (Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]) === parent) return pid;
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return null;
+}
+
 export class App {
   constructor(profile, options = {}) {
     this.profile = profile;
@@ -190,12 +203,23 @@ export class App {
   // Closes the window the way an author does and waits for the process to end.
   async quit() {
     if (!this.driver) return;
+    this.appPid = childOf(this.child.pid);
     try {
       await this.driver.quit();
     } catch {
       // the session may already be gone
     }
     this.driver = null;
+    // The app finishes its last writes on its own; the folders are not touched before it is gone.
+    const running = () => {
+      try {
+        return !/^\S+ \(.*\) Z/.test(readFileSync(`/proc/${this.appPid}/stat`, "utf8"));
+      } catch {
+        return false;
+      }
+    };
+    for (let i = 0; this.appPid && running() && i < 100; i++) await new Promise((r) => setTimeout(r, 100));
+    if (this.appPid && running()) process.kill(Number(this.appPid), "SIGKILL");
     if (this.child && this.child.exitCode === null) {
       this.child.kill("SIGTERM");
       await new Promise((r) => this.child.once("exit", r));

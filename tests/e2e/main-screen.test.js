@@ -25,11 +25,16 @@ async function start(options) {
 const click = (app, css) => app.driver.findElement(By.css(css)).click();
 
 // The window manager may take a moment to settle on the new size.
+// A request can be lost while the previous one settles, so it is repeated.
 async function resize(app, width, height) {
-  await app.setSize(width, height);
   await until(
-    async () => (await app.exec("return [innerWidth, innerHeight]")).join() === `${width},${height}`,
+    async () => {
+      if ((await app.exec("return [innerWidth, innerHeight]")).join() === `${width},${height}`) return true;
+      await app.setSize(width, height);
+      return false;
+    },
     `window at ${width} × ${height}`,
+    10000,
   );
 }
 
