@@ -190,8 +190,10 @@ class MainWindow {
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     std::string scheme = schemeOf(uri);
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (scheme == config::kScheme || scheme == "about")) {
-      // A fresh document gets the store as it is now, not as it was at start-up.
-      if (scheme == config::kScheme) self->installPageScripts(self->writer_.snapshot());
+      // A document loaded again gets the store as it is now; the first one
+      // already has the copy made at start-up.
+      if (scheme == config::kScheme && !self->firstLoad_) self->installPageScripts(self->writer_.snapshot());
+      if (scheme == config::kScheme) self->firstLoad_ = false;
       webkit_policy_decision_use(decision);
       return TRUE;
     }
@@ -267,6 +269,7 @@ class MainWindow {
   GPtr<WebKitUserContentManager> contentManager_;
   WebKitWebView* view_ = nullptr;  // owned by the window
   GtkWidget* window_ = nullptr;    // owned by GTK until destroyed
+  bool firstLoad_ = true;
   bool closing_ = false;
   bool closed_ = false;
   guint flushTimeout_ = 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <jsc/jsc.h>
 
+#include <cctype>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -56,4 +58,40 @@ TEST(LinkOpenerScript, IsValidScript) {
   js.eval("var window = {addEventListener(){ globalThis.listening = true; }};");
   js.eval(tessaryn::host::linkOpenerScript());
   EXPECT_EQ(js.eval("String(globalThis.listening)"), "true");
+}
+
+TEST(StoreSnapshotScript, EveryCharacterComesThroughOrBecomesAReplacement) {
+  struct Case {
+    const char* name;
+    std::string stored;
+    std::string seen;  // as the page reads it, in UTF-8
+  } cases[] = {
+      {"ascii", "plain \\ \"quoted\"", "plain \\ \"quoted\""},
+      {"controls", std::string("a\x01\x1f\x7f\tb\n", 7), std::string("a\x01\x1f\x7f\tb\n", 7)},
+      {"nul", std::string("a\0b", 3), std::string("a\0b", 3)},
+      {"two and three bytes", "é€", "é€"},
+      {"four bytes", "😀𝄞", "😀𝄞"},
+      {"overlong", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"encoded surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"cut at the end", "x\xC3", "x\xEF\xBF\xBD"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    Js js;
+    js.eval("var window = globalThis;");
+    js.eval(tessaryn::host::storeSnapshotScript({{"k", c.stored}}, {}));
+    // Compare code points through an escape that survives the C string boundary.
+    std::string viaPage = js.eval("encodeURIComponent(window.__tessarynStore[0][1])");
+    std::string expected;
+    for (unsigned char ch : c.seen) {
+      if (std::isalnum(ch) || (ch && std::strchr("-_.!~*'()", ch))) {
+        expected += static_cast<char>(ch);
+      } else {
+        char buf[4];
+        std::snprintf(buf, sizeof buf, "%%%02X", ch);
+        expected += buf;
+      }
+    }
+    EXPECT_EQ(viaPage, expected) << c.name;
+  }
 }
