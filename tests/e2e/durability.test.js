@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
 import { dirname } from "node:path";
 import { after, test } from "node:test";
 import { until as untilPage } from "selenium-webdriver";
-import { KV_TOOL, cleanup, dbPath, launch, readStore, until } from "./harness.js";
+import { KV_TOOL, childOf, cleanup, dbPath, launch, readStore, until } from "./harness.js";
 
 const profiles = [];
 after(() => profiles.forEach(cleanup));
@@ -144,5 +144,21 @@ test("a long project written piece by piece is stored exactly as a whole", async
   assert.equal(readStore(app.profile)["qelm:ovr:nouveau-projet.js"], expected);
   await app.start();
   assert.equal(await app.exec("return tessaryn.ws.beats.length"), 40);
+  await app.quit();
+});
+
+test("a process killed while writing leaves a workspace that opens with a whole project", async () => {
+  const cards = Array.from({ length: 30 }, (_, i) => ({ id: "c_" + i, t: "T" + i, full: "<div>" + "mot ".repeat(5000) + "</div>" }));
+  const app = await start({ store: { "qelm:ovr:nouveau-projet.js": JSON.stringify(cards) } });
+  // Keep saving, then kill the app without letting it close.
+  await app.exec(`let n = 0; window.__typing = setInterval(() => { tessaryn.ws.beats[0].t = 'frappe ' + (++n); tessaryn.save(); }, 5);`);
+  await new Promise((r) => setTimeout(r, 1500));
+  process.kill(Number(childOf(app.child.pid)), "SIGKILL");
+  await app.quit();
+  const stored = JSON.parse(readStore(app.profile)["qelm:ovr:nouveau-projet.js"]);
+  assert.equal(stored.length, 30);
+  assert.match(stored[0].t, /^(T0|frappe \d+)$/);
+  await app.start();
+  assert.equal(await app.exec("return tessaryn.ws.beats[0].t"), stored[0].t);
   await app.quit();
 });

@@ -96,7 +96,7 @@ export function downloads(profile) {
 }
 
 // The app process started by the driver (read from /proc: its parent is the driver).
-function childOf(parent) {
+export function childOf(parent) {
   for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
     try {
       const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
