@@ -1,5 +1,8 @@
 // WebKitGTK backend of the main window.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+
+#include <csignal>
 #include <webkit2/webkit2.h>
 
 #include <chrono>
@@ -108,6 +111,8 @@ class MainWindow {
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(&MainWindow::onDeleteEvent), this);
+    // A session that ends (logout, shutdown) asks with a signal: close as the author would.
+    for (int signum : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signum, &MainWindow::onQuitSignal, this);
     g_signal_connect(view_, "close", G_CALLBACK(&MainWindow::onViewClose), this);
     g_signal_connect(view_, "notify::title", G_CALLBACK(&MainWindow::onTitleChanged), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::onDecidePolicy), this);
@@ -219,6 +224,10 @@ class MainWindow {
     return TRUE;
   }
   static void onViewClose(WebKitWebView*, gpointer data) { static_cast<MainWindow*>(data)->beginClose(); }
+  static gboolean onQuitSignal(gpointer data) {
+    static_cast<MainWindow*>(data)->beginClose();
+    return G_SOURCE_CONTINUE;
+  }
 
   void beginClose() {
     if (closing_) return;

@@ -2,7 +2,7 @@
 // closing at once, and a damaged workspace database.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { dirname } from "node:path";
 import { after, test } from "node:test";
 import { until as untilPage } from "selenium-webdriver";
@@ -161,4 +161,19 @@ test("a process killed while writing leaves a workspace that opens with a whole 
   await app.start();
   assert.equal(await app.exec("return tessaryn.ws.beats[0].t"), stored[0].t);
   await app.quit();
+});
+
+test("a session that ends the app with a signal still keeps every change", async () => {
+  // Edits at both ends of a long project: each save carries most of it, so writes are still queued.
+  const cards = Array.from({ length: 40 }, (_, i) => ({ id: "c_" + i, t: "T" + i, full: "<div>" + "mot ".repeat(60000) + "</div>" }));
+  const app = await start({ store: { "qelm:ovr:nouveau-projet.js": JSON.stringify(cards) } });
+  await app.exec(`const b = tessaryn.ws.beats;
+    for (let i = 0; i < 30; i++) { b[0].t = 'avant la fin ' + i; b[39].t = 'dernier ' + i; tessaryn.save(); }`);
+  const pid = Number(childOf(app.child.pid));
+  process.kill(pid, "SIGTERM");
+  await until(() => !existsSync(`/proc/${pid}/cmdline`) || readFileSync(`/proc/${pid}/stat`, "utf8").includes(") Z"), "the app did not end", 15000);
+  await app.quit();
+  const titles = storedTitles(app);
+  assert.equal(titles[0], "avant la fin 29");
+  assert.equal(titles[39], "dernier 29");
 });
