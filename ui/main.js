@@ -1,36 +1,110 @@
-// The interface document's script: runs once, top to bottom.
-import * as kv from "./platform/kv.js";
-import { migrate, save } from "./workspace/storage.js";
-import { ws } from "./workspace/state.js";
-import { bootProjects, initProjectSelector } from "./workspace/projects.js";
-import { render } from "./desk/timeline.js";
-import { editor } from "./desk/editor.js";
-import { paintFocus } from "./desk/focus.js";
-import { initLayout, tpTab } from "./shell/layout.js";
-import { initSettings } from "./shell/palettes.js";
-import { applyLang } from "./shell/i18n.js";
-import { alertT } from "./shell/dialogs.js";
+// The interface document's script: mounts every region, wires the model's
+// announcements to the toolkit, and runs the start-up sequence in its order.
+import { on } from "./platform/hub.js";
+import { EV } from "./platform/events.js";
+import { migrate } from "./model/storage.js";
+import { bootProjects } from "./model/workspace.js";
+import { setPalette, storedPalette } from "./model/palettes.js";
+import { histSnap } from "./model/versions.js";
+import { byId } from "./toolkit/dom.js";
+import { flash } from "./toolkit/flash.js";
+import { alertT, initPrompt } from "./toolkit/dialogs.js";
+import { initMenus } from "./toolkit/menus.js";
+import { initModals } from "./toolkit/modal.js";
+import { applyLang } from "./toolkit/i18n.js";
+import { mountTimeline } from "./views/timeline/timeline.js";
+import { mountEditor } from "./views/editor/editor.js";
+import { mountHeader } from "./views/header/header.js";
+import { mountToolsPanel } from "./views/tools-panel/tools-panel.js";
+import { mountPalettes } from "./views/palettes/palettes.js";
+import { mountPreferences } from "./views/preferences/preferences.js";
+import { mountHelp } from "./views/help/help.js";
+import { mountFocus } from "./views/focus/focus.js";
+import { mountNotes } from "./views/notes/notes.js";
+import { mountNewProject } from "./views/new-project/new-project.js";
+import { mountExport } from "./views/export/export-dialog.js";
+import { mountDocImport } from "./views/doc-import/doc-import.js";
+import { mountPreview } from "./views/preview/preview.js";
+import * as cards from "./commands/cards.js";
+import { deleteCard } from "./commands/deletion.js";
+import { exportJSON, importJSON } from "./commands/exchange.js";
+import { createProject, deleteProject, renameProject, switchProject } from "./commands/projects.js";
+import { installTestHooks } from "./test-hooks.js";
 
 migrate();
-initLayout();
-initProjectSelector();
 
+// The toolkit's page-wide rules.
+initMenus();
+initModals();
+initPrompt();
+
+// What the model announces that the status line and the alerts tell.
+on(EV.SAVED, () => flash("enregistré ✓"));
+on(EV.NOTICE, ({ message }) => flash(message));
 const refusal = (reason) =>
   "⚠ Enregistrement impossible : " +
   reason +
   ".\nTes changements restent en mémoire et seront enregistrés de nouveau à la prochaine modification.";
 // Refusals during start-up wait for the host's notices, which usually explain them.
 let startupRefusal = null;
-kv.setRefusalHandler((reason) => {
-  startupRefusal = reason;
+let started = false;
+on(EV.SAVE_REFUSED, ({ reason }) => {
+  if (started) alertT(refusal(reason));
+  else startupRefusal = reason;
+});
+
+// The regions, in the order they redraw after a change.
+const openHistory = () => {};
+const preview = mountPreview();
+const timeline = mountTimeline(byId("timeline"), {
+  ...cards,
+  deleteCard,
+  openHistory,
+});
+const editor = mountEditor(byId("editor"), {
+  editCard: cards.editCard,
+  chooseSection: cards.chooseSection,
+  saveVersion: () => histSnap(true),
+  openHistory,
+  openPreview: preview.openPreview,
+});
+const newProject = mountNewProject(byId("newProjModal"), { createProject });
+const help = mountHelp(byId("helpModal"));
+const prefs = mountPreferences(byId("prefs"));
+const exporter = mountExport();
+const docImport = mountDocImport();
+mountHeader(byId("top"), {
+  newProject: newProject.newProject,
+  renameProject,
+  importDoc: docImport.importDoc,
+  importJSON,
+  exportJSON,
+  deleteProject,
+  switchProject,
+  openExport: exporter.openExport,
+  openHelp: help.openHelp,
+  openPrefs: prefs.openPrefs,
+});
+const tools = mountToolsPanel(byId("toolsPanel"), { opener: byId("outilsBtn"), pill: byId("pomoPill") });
+mountPalettes(byId("palGrid"));
+const focus = mountFocus();
+mountNotes();
+
+installTestHooks({
+  render: timeline.render,
+  render2: timeline.render2,
+  editor: editor.render,
+  valider: editor.valider,
+  wc: editor.wc,
+  selectCard: cards.selectCard,
 });
 
 function startUp() {
-  render();
-  editor();
-  initSettings();
-  paintFocus();
-  tpTab("focus");
+  timeline.render();
+  editor.render();
+  setPalette(storedPalette());
+  focus.paintFocus();
+  tools.tpTab("focus");
   bootProjects();
   applyLang(document.body);
   document.body.classList.add("localonly");
@@ -38,17 +112,15 @@ function startUp() {
   document.documentElement.dataset.ready = "1";
   // Told once the window is up and drawn, so the author sees the workshop behind the message.
   const NOTICE_DELAY_MS = 600;
-  const tell = () => setTimeout(() => {
-    const notices = globalThis.__tessarynNotices || [];
-    for (const notice of notices) alertT(notice);
-    if (!notices.length && startupRefusal) alertT(refusal(startupRefusal));
-    kv.setRefusalHandler((reason) => alertT(refusal(reason)));
-  }, NOTICE_DELAY_MS);
+  const tell = () =>
+    setTimeout(() => {
+      const notices = globalThis.__tessarynNotices || [];
+      for (const notice of notices) alertT(notice);
+      if (!notices.length && startupRefusal) alertT(refusal(startupRefusal));
+      started = true;
+    }, NOTICE_DELAY_MS);
   if (document.readyState === "complete") tell();
   else addEventListener("load", tell, { once: true });
 }
-
-// For tests that drive the workspace itself rather than one region of the screen.
-globalThis.tessaryn = Object.assign(globalThis.tessaryn || {}, { ws, save });
 
 startUp();

@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { after, test } from "node:test";
-import { cleanup, downloads } from "./harness.js";
+import { cleanup, downloads, until } from "./harness.js";
 import {
   By,
   answerBox,
@@ -30,8 +30,9 @@ async function clickDelete(app, i) {
   const node = await cardAt(app, i);
   // Away first: a card drawn anew under a resting pointer is not hovered yet.
   await app.driver.actions().move({ x: 1, y: 1 }).move({ origin: node }).perform();
-  await new Promise((r) => setTimeout(r, 100));
-  await node.findElement(By.css(".card-del")).click();
+  const del = await node.findElement(By.css(".card-del"));
+  await until(() => del.isDisplayed(), "the card's buttons never showed");
+  await del.click();
 }
 const ids = async (app) => (await state(app)).beats.map((c) => c.id);
 

@@ -64,7 +64,7 @@ export async function answerPrompt(app, answer) {
   }
   await until(() => app.exec(`return document.getElementById('promptModal')?.classList.contains('show')`), "no prompt");
   const input = await app.driver.findElement(By.id("promptInput"));
-  await new Promise((r) => setTimeout(r, 60));
+  await until(() => app.exec("return document.activeElement?.id === 'promptInput'"), "the prompt's field never took the focus");
   if (answer === null) return input.sendKeys(Key.ESCAPE);
   await input.clear();
   if (answer) await input.sendKeys(answer);

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
-import { cleanup, launch } from "./harness.js";
+import { cleanup, launch, until } from "./harness.js";
 
 let app;
 before(async () => {
@@ -25,7 +25,7 @@ async function ask(message, initial) {
     message,
     initial,
   );
-  await new Promise((r) => setTimeout(r, 80));
+  await until(() => app.exec("return document.activeElement?.id === 'promptInput'"), "the prompt's field never took the focus");
 }
 const answer = () => app.exec("return window.__answer");
 

@@ -204,7 +204,7 @@ test("stored markup that could run script is loaded inert", async () => {
   cards[0].full = '<div onclick="x()">Texte <img src="x" onerror="document.title=\'pris\'"><script>document.title="pris"</script>sûr</div>';
   const app = await start(profiles, projectStore(cards));
   await clickCard(app, 0);
-  await new Promise((r) => setTimeout(r, 300));
+  await until(() => app.exec("return Boolean(document.getElementById('e_full'))"), "the editor never opened");
   const s = await app.exec(`const a = document.getElementById('e_full');
     return { title: document.title, html: a.innerHTML, text: a.innerText }`);
   assert.notEqual(s.title, "pris");

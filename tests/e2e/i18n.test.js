@@ -2,7 +2,7 @@
 // displayed texts, the language button, and stored values left in French.
 import assert from "node:assert/strict";
 import { after, test } from "node:test";
-import { EN } from "../../ui/shell/i18n-en.js";
+import { EN } from "../../ui/toolkit/i18n-en.js";
 import { cleanup, launch, readStore } from "./harness.js";
 import {
   By,

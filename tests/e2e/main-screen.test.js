@@ -155,7 +155,7 @@ test("--htop follows the header when it wraps, and the sticky regions follow --h
 
   // Back to a short name: the header unwraps without any resize of the window.
   await app.exec("tessaryn.ws.PROJ_LIST[0].name = 'Court'; document.getElementById('projTitle').textContent = 'Court'");
-  await new Promise((r) => setTimeout(r, 100));
+  await until(async () => (await geometry()).htop < wrapped.htop, "the header never unwrapped");
   const short = await geometry();
   assert.ok(short.htop < wrapped.htop);
   assert.equal(short.htop, short.header);

@@ -26,7 +26,7 @@ const titles = (app) => app.exec("return [...document.querySelectorAll('#list .c
 async function answerPrompt(app, answer) {
   await until(() => app.exec("return document.getElementById('promptModal').classList.contains('show')"), "no prompt");
   const input = await app.driver.findElement(By.id("promptInput"));
-  await new Promise((r) => setTimeout(r, 60)); // the field takes the focus 30 ms after opening
+  await until(() => app.exec("return document.activeElement?.id === 'promptInput'"), "the prompt's field never took the focus");
   if (answer === null) return input.sendKeys(Key.ESCAPE);
   await input.clear();
   await input.sendKeys(answer, Key.ENTER);

@@ -1,8 +1,8 @@
 // The timeline's order rules and the texts composed from word counts.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { esc } from "../../ui/desk/esc.js";
-import { badge, wcText } from "../../ui/desk/faces.js";
+import { esc } from "../../ui/model/esc.js";
+import { badge, wcText } from "../../ui/model/faces.js";
 import {
   filterCount,
   isShown,
@@ -12,7 +12,7 @@ import {
   secCount,
   sectionsOf,
   statVar,
-} from "../../ui/desk/order.js";
+} from "../../ui/model/order.js";
 
 const cards = (spec) => spec.split(" ").map((w) => ({ id: w, p: w.replace(/\d+$/, "") }));
 const ids = (list) => list.map((c) => c.id).join(" ");

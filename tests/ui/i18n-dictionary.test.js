@@ -2,7 +2,7 @@
 // and punctuation every translation keeps from its French key.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { EN } from "../../ui/shell/i18n-en.js";
+import { EN } from "../../ui/toolkit/i18n-en.js";
 
 const dict = new Map(EN);
 

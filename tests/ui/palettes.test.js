@@ -5,7 +5,7 @@ import { readFileSync } from "node:fs";
 import { test } from "node:test";
 
 const css = readFileSync(new URL("../../ui/styles/palettes.css", import.meta.url), "utf8");
-const registry = readFileSync(new URL("../../ui/shell/palettes.js", import.meta.url), "utf8");
+const registry = readFileSync(new URL("../../ui/model/palettes.js", import.meta.url), "utf8");
 
 const blocks = [...css.matchAll(/([^{}]+)\{([^}]*)\}/g)].map(([, selector, body]) => ({
   selector: selector.replace(/\/\*[\s\S]*?\*\//g, "").trim(),

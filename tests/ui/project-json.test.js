@@ -1,7 +1,7 @@
 // The cached project serialisation must give exactly JSON.stringify(cards).
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { projectJSON } from "../../ui/workspace/project-json.js";
+import { projectJSON } from "../../ui/model/project-json.js";
 
 // A small deterministic generator, so a failure can be replayed.
 function rng(seed) {

@@ -1,7 +1,7 @@
 // Cartouche and project records: normalisation, file names, type labels.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { ws } from "../../ui/workspace/state.js";
+import { ws } from "../../ui/model/state.js";
 import {
   cardId,
   curProjType,
@@ -10,7 +10,7 @@ import {
   normCard,
   seedCards,
   slug,
-} from "../../ui/workspace/records.js";
+} from "../../ui/model/records.js";
 
 const ID = /^c_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 

@@ -1,2 +1,0 @@
-// Placeholder focus timer.
-export function paintFocus() {}

@@ -1,2 +1,0 @@
-// Placeholder: the project's notes are not shown yet.
-export function loadNotes() {}

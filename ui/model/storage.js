@@ -1,0 +1,77 @@
+// Storing the workspace: the reading helper, the writers, save() and the
+// one-time migration of keys written by older versions.
+import * as kv from "../platform/kv.js";
+import { emit } from "../platform/hub.js";
+import { EV } from "../platform/events.js";
+import { ws } from "./state.js";
+import { DEFAULT_FILE, slug } from "./records.js";
+import { lastProjectEdit, projectJSON } from "./project-json.js";
+
+// Told once per run of refusals, not at every keystroke of it.
+kv.setRefusalHandler((reason) => emit(EV.SAVE_REFUSED, { reason }));
+
+export function lsGet(key) {
+  const raw = kv.getItem(key);
+  if (raw === null) return null;
+  try {
+    return JSON.parse(raw);
+  } catch {
+    return null;
+  }
+}
+
+export const isDirty = () => ws.projDirty || ws.indexDirty;
+
+function markDirty(flag) {
+  const before = isDirty();
+  ws[flag] = true;
+  if (!before) emit(EV.DIRTY_CHANGED);
+}
+
+// Resolves true once the project is committed, false when it was not written.
+export function projSave() {
+  if (!ws.PROJ_FILE) return Promise.resolve(false);
+  markDirty("projDirty");
+  const json = projectJSON(ws.beats);
+  return kv.setItem("qelm:ovr:" + ws.PROJ_FILE, json, lastProjectEdit());
+}
+
+export function idxSave() {
+  markDirty("indexDirty");
+  return kv.setItem("qelm:idx", JSON.stringify(ws.PROJ_LIST));
+}
+
+// Announced only once the write is on disk.
+export function save() {
+  if (!ws.PROJ_FILE) {
+    emit(EV.SAVED);
+    return Promise.resolve(false);
+  }
+  return projSave().then((ok) => {
+    if (ok) emit(EV.SAVED);
+    return ok;
+  });
+}
+
+const nonEmptyList = (v) => Array.isArray(v) && v.length > 0;
+
+export function migrate() {
+  try {
+    if (kv.getItem("qelm:migrated2") !== null) return;
+    const single = lsGet("qelm");
+    if (nonEmptyList(single) && kv.getItem("qelm:ovr:" + DEFAULT_FILE) === null) {
+      kv.setItem("qelm:ovr:" + DEFAULT_FILE, JSON.stringify(single));
+    }
+    const meta = lsGet("qelm:meta");
+    if (meta && typeof meta === "object" && Array.isArray(meta.list)) {
+      for (const p of meta.list) {
+        const cards = lsGet("qelm:p:" + p.id);
+        const key = "qelm:ovr:" + slug(p.name) + ".js";
+        if (nonEmptyList(cards) && kv.getItem(key) === null) kv.setItem(key, JSON.stringify(cards));
+      }
+    }
+    kv.setItem("qelm:migrated2", "1");
+  } catch {
+    // Left without its marker: it runs again at the next start.
+  }
+}

@@ -1,0 +1,71 @@
+// Start-up of the workspace and the loading and switching of projects. The
+// regions that show a project listen for what this announces.
+import * as kv from "../platform/kv.js";
+import { emit } from "../platform/hub.js";
+import { EV } from "../platform/events.js";
+import { ws } from "./state.js";
+import { DEFAULT_FILE, DEFAULT_NAME, curProjType, normCard, seedCards } from "./records.js";
+import { lsGet, projSave } from "./storage.js";
+
+const notice = (message) => emit(EV.NOTICE, { message });
+
+export const currentEntry = () => ws.PROJ_LIST.find((e) => e.file === ws.PROJ_FILE);
+
+export function afterLoad() {
+  ws.sel = null;
+  ws.histCard = null;
+  ws.CUR_TYPE = curProjType();
+  emit(EV.PROJECT_LOADED);
+}
+
+export function loadProject(file) {
+  ws.PROJ_FILE = file;
+  kv.setItem("qelm:cur", file);
+  emit(EV.PROJECTS_CHANGED);
+  const stored = lsGet("qelm:ovr:" + file);
+  if (Array.isArray(stored) && stored.length > 0) {
+    ws.beats = stored.map(normCard);
+    ws.projDirty = true;
+    notice("version locale (fichier absent de projets/)");
+  } else if (file === DEFAULT_FILE) {
+    ws.beats = seedCards();
+    ws.projDirty = false;
+    notice("⚠ projets/ introuvable — version embarquée");
+  } else {
+    ws.beats = [normCard({ t: "Nouvelle cartouche" })];
+    ws.projDirty = true;
+  }
+  afterLoad();
+}
+
+// Makes `file` the current project with `cards`, stored at once.
+export function makeCurrent(file, cards) {
+  ws.PROJ_FILE = file;
+  kv.setItem("qelm:cur", file);
+  ws.beats = cards;
+  projSave();
+  afterLoad();
+}
+
+export function bootCurrent() {
+  if (!ws.PROJ_LIST.length) return;
+  const stored = kv.getItem("qelm:cur");
+  const known = ws.PROJ_LIST.some((e) => e.file === stored);
+  loadProject(known ? stored : ws.PROJ_LIST[0].file);
+}
+
+export function bootProjects() {
+  // Entries that are not records cannot name a project; they are left out.
+  const index = (Array.isArray(lsGet("qelm:idx")) ? lsGet("qelm:idx") : []).filter(
+    (e) => e && typeof e === "object" && !Array.isArray(e),
+  );
+  if (index.length > 0) {
+    ws.PROJ_LIST = index;
+    ws.indexDirty = true;
+  } else {
+    ws.PROJ_LIST = [{ name: DEFAULT_NAME, file: DEFAULT_FILE }];
+    ws.indexDirty = false;
+  }
+  notice("⚠ projets/index.js introuvable");
+  bootCurrent();
+}

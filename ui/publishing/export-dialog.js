@@ -1,2 +1,0 @@
-// Placeholder book export dialog.
-export function openExport() {}

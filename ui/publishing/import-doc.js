@@ -1,2 +1,0 @@
-// Placeholder manuscript import.
-export function importDoc() {}

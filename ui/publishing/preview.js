@@ -1,2 +1,0 @@
-// Placeholder formatted preview.
-export function openPreview() {}

@@ -1,0 +1,14 @@
+// Building elements: text always goes in as text, never as markup.
+export const byId = (id) => document.getElementById(id);
+
+// el("button", { class: "x", text: "×", type: "button" }, ...children)
+export function el(tag, props = {}, ...children) {
+  const node = document.createElement(tag);
+  for (const [k, v] of Object.entries(props)) {
+    if (k === "class") node.className = v;
+    else if (k === "text") node.textContent = v;
+    else node[k] = v;
+  }
+  node.append(...children);
+  return node;
+}

@@ -1,0 +1,155 @@
+// The editor column: the form of the selected cartouche, written back into
+// its record at every keystroke through the commands it is given.
+import { on } from "../../platform/hub.js";
+import { EV } from "../../platform/events.js";
+import { ws } from "../../model/state.js";
+import { STATUTS, groupLabel } from "../../model/records.js";
+import { sectionsOf } from "../../model/order.js";
+import { nwords } from "../../model/measures.js";
+import { wcText } from "../../model/faces.js";
+import { el } from "../../toolkit/dom.js";
+import { applyLang } from "../../toolkit/i18n.js";
+import { loadFull, pastePlain, storedFull } from "./rich-text.js";
+
+const HL_FALLBACK = "rgba(157,194,58,.5)";
+
+const label = (text, hint) => el("label", { class: "flabel" }, text, ...(hint ? [" ", el("em", { text: hint })] : []));
+
+function button(text, action, keepFocus = false) {
+  const b = el("button", { type: "button", text });
+  // Keeping the focus in the text keeps the author's selection there.
+  if (keepFocus) b.addEventListener("mousedown", (e) => e.preventDefault());
+  b.addEventListener("click", action);
+  return b;
+}
+
+function option(value, text, selected) {
+  return el("option", { value, text, selected });
+}
+
+// `root` is the column; `commands`: editCard, chooseSection, saveVersion,
+// openHistory, openPreview.
+export function mountEditor(root, commands) {
+  const part = (id) => root.querySelector("#" + id);
+  const selected = () => ws.beats[ws.sel];
+
+  function wc() {
+    const out = part("e_wc");
+    const card = selected();
+    if (out && card) out.textContent = wcText(nwords(card.full));
+  }
+
+  function storeFull() {
+    const card = selected();
+    const area = part("e_full");
+    if (!card || !area) return;
+    const full = storedFull(area);
+    card.full = full;
+    wc();
+    commands.editCard(card, { full });
+  }
+
+  function valider(on) {
+    const area = part("e_full");
+    if (!selected() || !area) return;
+    area.focus();
+    const hl = getComputedStyle(document.body).getPropertyValue("--hl1").trim() || HL_FALLBACK;
+    // A highlight needs a styled span; bold and italic typed afterwards must
+    // stay b and i elements, so the mode is switched back off at once.
+    document.execCommand("styleWithCSS", false, true);
+    document.execCommand("hiliteColor", false, on ? hl : "transparent");
+    document.execCommand("styleWithCSS", false, false);
+    storeFull();
+  }
+
+  function historyButton(count) {
+    const b = el(
+      "button",
+      { type: "button", id: "e_histBtn" },
+      "📜 Voir l'historique (",
+      el("span", { id: "e_hcount", text: String(count) }),
+      ")",
+    );
+    b.addEventListener("click", () => commands.openHistory(ws.sel));
+    return b;
+  }
+
+  function form(card, i) {
+    const group = groupLabel();
+    const title = el("input", { id: "e_t", type: "text", value: card.t });
+    title.addEventListener("input", () => commands.editCard(card, { t: title.value }));
+
+    const section = el(
+      "select",
+      { id: "e_p" },
+      ...sectionsOf(ws.beats).map((s) => option(s, s, s === card.p)),
+      option("__new__", "＋ " + group + "…", false),
+    );
+    section.addEventListener("change", () => commands.chooseSection(card, section.value));
+
+    const status = el("select", { id: "e_s" }, ...STATUTS.map((s) => option(s, s, s === card.s)));
+    status.addEventListener("change", () => commands.editCard(card, { s: status.value }));
+
+    const summary = el("textarea", { id: "e_x", value: card.x });
+    summary.addEventListener("input", () => commands.editCard(card, { x: summary.value }));
+
+    const area = el("div", { id: "e_full", class: "rte", contentEditable: "true", spellcheck: true });
+    area.setAttribute("spellcheck", "true");
+    loadFull(area, card.full);
+    area.addEventListener("input", storeFull);
+    area.addEventListener("paste", pastePlain);
+
+    const versions = (Array.isArray(card.hist) ? card.hist : []).length;
+    return [
+      el("h3", { class: "ed-head", text: "Éditer la cartouche" }),
+      el("div", { class: "ed-pos", text: "Carte n°" + (i + 1) + " sur " + ws.beats.length }),
+      label("Titre"),
+      title,
+      el("div", { class: "ed-row" }, el("div", {}, label(group), section), el("div", {}, label("Statut"), status)),
+      label("Résumé", "(face de la carte)"),
+      summary,
+      el("label", { class: "flabel" }, "Texte complet — le chapitre", " ", el("span", { id: "e_wc", class: "wc" })),
+      el(
+        "div",
+        { class: "ed-tools" },
+        button("✓ Valider la sélection", () => valider(true), true),
+        button("✗ Retirer", () => valider(false), true),
+        button("👁 Aperçu", () => commands.openPreview()),
+        el("span", { class: "hint", text: "surligne en vert le validé — le blanc reste à retravailler" }),
+      ),
+      el("div", { id: "elBar", class: "el-bar", hidden: true }),
+      area,
+      el(
+        "div",
+        { class: "ed-versions" },
+        button("🕘 Enregistrer une version", () => commands.saveVersion()),
+        historyButton(versions),
+        el("span", { class: "hint", text: "25 versions max, buffer tournant" }),
+      ),
+    ];
+  }
+
+  function render() {
+    if (ws.histCard !== null) return;
+    const card = selected();
+    if (!card) {
+      root.replaceChildren(
+        el(
+          "div",
+          { class: "empty" },
+          el("div", { text: "Clique une cartouche pour l'éditer," }),
+          el("div", { text: "ou attrape-la par ⠿ pour la déplacer." }),
+        ),
+      );
+    } else {
+      root.replaceChildren(el("div", { class: "ed-form" }, ...form(card, ws.sel)));
+      wc();
+    }
+    applyLang(root);
+  }
+
+  on(EV.PROJECT_LOADED, render);
+  on(EV.CARDS_CHANGED, render);
+
+  return { render, valider, wc };
+}

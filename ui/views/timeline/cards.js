@@ -1,0 +1,92 @@
+// One card of the timeline: built by render, refreshed in place by render2.
+import { nwords, valwords } from "../../model/measures.js";
+import { badge } from "../../model/faces.js";
+import { statVar } from "../../model/order.js";
+
+const counted = new WeakMap(); // card record -> { full, n, v }
+
+// Counting parses the whole text; a card whose text is the same string as
+// last time keeps its counts, so a keystroke recounts only the edited card.
+function measures(card) {
+  const seen = counted.get(card);
+  if (seen && seen.full === card.full) return seen;
+  const m = { full: card.full, n: nwords(card.full), v: valwords(card.full) };
+  counted.set(card, m);
+  return m;
+}
+
+// Status colours resolved once per rendering pass, so a palette change
+// shows at the next one.
+export function statusColours() {
+  const style = getComputedStyle(document.body);
+  const cache = new Map();
+  return (s) => {
+    const token = statVar(s);
+    if (!cache.has(token)) cache.set(token, style.getPropertyValue(token).trim() || `var(${token})`);
+    return cache.get(token);
+  };
+}
+
+function el(tag, className, text) {
+  const node = document.createElement(tag);
+  if (className) node.className = className;
+  if (text !== undefined) node.textContent = text;
+  return node;
+}
+
+function sectionPicker(card, sections, group) {
+  const select = el("select", "card-sec");
+  select.title = "Assigner à une section";
+  for (const name of sections) {
+    const option = el("option", "", group + " " + name);
+    option.value = name;
+    option.selected = name === card.p;
+    select.append(option);
+  }
+  const add = el("option", "", "＋ " + group + "…");
+  add.value = "__new__";
+  select.append(add);
+  return select;
+}
+
+export function buildCard(card, i, { selected, sections, group, colour }) {
+  const node = el("div", "card" + (selected ? " sel" : ""));
+  node.draggable = true;
+  node.dataset.i = String(i);
+  const buttons = el("div", "card-btns");
+  const hist = el("button", "card-hist", "V");
+  hist.type = "button";
+  hist.title = "Historique des versions";
+  const del = el("button", "card-del", "✕");
+  del.type = "button";
+  del.title = "Supprimer la cartouche";
+  buttons.append(hist, del);
+  const head = el("div", "card-head");
+  head.append(el("span", "card-num", String(i + 1)), el("span", "card-title"));
+  const tags = el("div", "card-tags");
+  tags.append(sectionPicker(card, sections, group), el("span", "card-tag"), el("span", "wcx"));
+  node.append(el("span", "grip", "⠿"), buttons, head, tags, el("div", "card-sum"));
+  refreshCard(node, card, colour);
+  return node;
+}
+
+export function refreshCard(node, card, colour) {
+  const c = colour(card.s);
+  node.style.borderLeftColor = c;
+  setText(node.querySelector(".card-title"), card.t);
+  setText(node.querySelector(".card-sum"), card.x);
+  const tag = node.querySelector(".card-tag");
+  setText(tag, card.s);
+  tag.style.background = c;
+  const { n, v } = measures(card);
+  const b = badge(n, v);
+  const wcx = node.querySelector(".wcx");
+  setText(wcx, b.text);
+  wcx.className = "wcx " + b.style;
+}
+
+// Writing only what changed keeps a keystroke from relaying out every card.
+function setText(node, text) {
+  const value = text === undefined || text === null ? "" : String(text);
+  if (node.textContent !== value) node.textContent = value;
+}

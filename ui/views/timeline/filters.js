@@ -1,0 +1,109 @@
+// The timeline's status and section filters: their menus, their buttons
+// and which cards show. The filters live in memory only.
+import { ws } from "../../model/state.js";
+import { groupLabel } from "../../model/records.js";
+import { filterCount, isShown, secCount, sectionsOf } from "../../model/order.js";
+import { applyLang } from "../../toolkit/i18n.js";
+
+export const FILTER_DEFS = [
+  { value: "all", label: "Tout" },
+  { value: "[ÉCRIT]", label: "Écrit" },
+  { value: "[ESQUISSÉ]", label: "Esquissé" },
+  { value: "[À DÉVELOPPER]", label: "À développer" },
+  { value: "[À AJOUTER]", label: "À ajouter" },
+];
+
+function entry(label, count, on, choose) {
+  const item = document.createElement("button");
+  item.type = "button";
+  item.className = "mi" + (on ? " on" : "");
+  // The active label is one composed text, so the translation leaves it as is.
+  item.append(document.createTextNode(on ? "✓ " + label : label));
+  const n = document.createElement("span");
+  n.className = "count";
+  n.textContent = String(count);
+  item.append(n);
+  item.addEventListener("click", choose);
+  return item;
+}
+
+function closeMenu(list) {
+  list.closest(".menu")?.classList.remove("open");
+}
+
+export function makeFilters(root) {
+  const state = { status: "all", section: "all" };
+  const part = (sel) => root.querySelector(sel);
+
+  function buildStatusMenu() {
+    const list = part("#statList");
+    const button = part("#statBtn");
+    if (!list || !button) return;
+    list.replaceChildren(
+      ...FILTER_DEFS.map((d) =>
+        entry(d.label, filterCount(ws.beats, d.value), d.value === state.status, () => {
+          closeMenu(list);
+          setFilter(d.value);
+        }),
+      ),
+    );
+    const active = FILTER_DEFS.find((d) => d.value === state.status && d.value !== "all");
+    button.textContent = active ? active.label + " ▾" : "État ▾";
+    button.classList.toggle("on", Boolean(active));
+  }
+
+  function buildSectionMenu() {
+    const list = part("#secList");
+    const button = part("#secBtn");
+    if (!list || !button) return;
+    const sections = sectionsOf(ws.beats);
+    if (state.section !== "all" && !sections.includes(state.section)) state.section = "all";
+    const group = groupLabel();
+    const choose = (value) => () => {
+      closeMenu(list);
+      setSecFilter(value);
+    };
+    list.replaceChildren(
+      entry("Toutes", secCount(ws.beats, "all"), state.section === "all", choose("all")),
+      ...sections.map((s) => entry(group + " " + s, secCount(ws.beats, s), state.section === s, choose(s))),
+    );
+    const on = state.section !== "all";
+    button.textContent = on ? group + " " + state.section + " ▾" : "Afficher ▾";
+    button.classList.toggle("on", on);
+  }
+
+  const translateStatusMenu = () => {
+    const menu = part("#statMenu");
+    if (menu) applyLang(menu);
+  };
+
+  function applyFilter() {
+    for (const node of part("#list").querySelectorAll(".card")) {
+      const card = ws.beats[Number(node.dataset.i)];
+      node.classList.toggle("off", !card || !isShown(card, state.status, state.section));
+    }
+  }
+
+  function setFilter(value) {
+    state.status = value;
+    buildStatusMenu();
+    applyFilter();
+    translateStatusMenu();
+  }
+
+  function setSecFilter(value) {
+    state.section = value;
+    buildSectionMenu();
+    applyFilter();
+  }
+
+  // After a rendering: the counts, and the section menu when sections may have changed.
+  function refresh(sectionsToo) {
+    buildStatusMenu();
+    if (sectionsToo) buildSectionMenu();
+    applyFilter();
+    translateStatusMenu();
+  }
+
+  return { refresh, buildSectionMenu, setFilter, setSecFilter };
+}
