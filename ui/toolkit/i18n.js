@@ -2,8 +2,12 @@
 // exact French texts. Only what is displayed is translated, never stored data.
 import * as kv from "../platform/kv.js";
 import { EN } from "./i18n-en.js";
+import { EN_REGIONS } from "./i18n-en-regions.js";
 
-const DICTS = { en: new Map(EN) };
+// The base entries first: where a region repeats a key or a translation,
+// the base entry is the one kept.
+const BASE_KEYS = new Set(EN.map(([fr]) => fr));
+const DICTS = { en: new Map([...EN, ...EN_REGIONS.filter(([fr]) => !BASE_KEYS.has(fr))]) };
 
 // Translation → French key; the first key wins when two share a translation.
 const REVERSE = Object.fromEntries(
