@@ -63,6 +63,7 @@ void Bridge::handle(const Request& request, Reply reply) {
   if (*op == "url.open") return openUrl(request, std::move(reply));
   if (*op == "book.write") return writeBook(request, std::move(reply));
   if (*op == "manuscript.read") return readManuscript(request, std::move(reply));
+  if (*op == "sources.get") return getSource(request, std::move(reply));
   reply(errorReply("opération inconnue : " + *op));
 }
 
@@ -130,6 +131,23 @@ void Bridge::readManuscript(const Request& request, Reply reply) {
   json list = json::array();
   for (const auto& p : paragraphs.value()) list.push_back({{"text", p.text}, {"level", p.level}});
   reply(dump({{"ok", true}, {"paragraphs", std::move(list)}}));
+}
+
+}  // namespace tessaryn::host
+
+namespace tessaryn::host {
+
+// One of the encyclopedia's answers, fetched from the configured host only;
+// the reply also names that host, for the article addresses the page builds.
+void Bridge::getSource(const Request& request, Reply reply) {
+  const std::string* path = field(request, "path");
+  auto url = path ? sourcesUrl(services_.sourcesHost, *path) : std::nullopt;
+  if (!url) return reply(errorReply("adresse de recherche refusée"));
+  if (!services_.fetchSource) return reply(errorReply("pas d'accès réseau"));
+  services_.fetchSource(*url, [reply = std::move(reply), host = services_.sourcesHost](SourceAnswer answer) {
+    if (!answer.ok) return reply(errorReply(answer.error));
+    reply(dump({{"ok", true}, {"body", answer.body}, {"host", host}}));
+  });
 }
 
 }  // namespace tessaryn::host

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "sources.h"
 #include "store_writer.h"
 
 namespace tessaryn::host {
@@ -19,6 +20,8 @@ using Reply = std::function<void(std::string)>;
 struct BridgeServices {
   std::function<std::filesystem::path()> downloadsFolder;
   std::function<bool(const std::string& url, std::string& error)> openUrl;
+  std::string sourcesHost = kDefaultSourcesHost;
+  FetchSource fetchSource = {};
 };
 
 class Bridge {
@@ -33,6 +36,7 @@ class Bridge {
   void openUrl(const Request& request, Reply reply);
   void writeBook(const Request& request, Reply reply);
   void readManuscript(const Request& request, Reply reply);
+  void getSource(const Request& request, Reply reply);
 
   StoreWriter& writer_;
   BridgeServices services_;

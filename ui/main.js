@@ -19,6 +19,7 @@ import { mountToolsPanel } from "./views/tools-panel/tools-panel.js";
 import { mountPalettes } from "./views/palettes/palettes.js";
 import { mountPreferences } from "./views/preferences/preferences.js";
 import { mountHelp } from "./views/help/help.js";
+import { mountSources } from "./views/sources/sources.js";
 import { mountFocus } from "./views/focus/focus.js";
 import { mountNotes } from "./views/notes/notes.js";
 import { mountNewProject } from "./views/new-project/new-project.js";
@@ -87,6 +88,7 @@ mountHeader(byId("top"), {
 });
 const tools = mountToolsPanel(byId("toolsPanel"), { opener: byId("outilsBtn"), pill: byId("pomoPill") });
 mountPalettes(byId("palGrid"));
+mountSources(byId("tp_sources"));
 const focus = mountFocus();
 mountNotes();
 

@@ -55,7 +55,8 @@ class MainWindow {
   MainWindow(HostContext context, const WindowOptions& options)
       : context_(std::move(context)),
         writer_(std::move(context_.db), context_.dbStatus, postToMainLoop, context_.initialValues),
-        bridge_(writer_, BridgeServices{downloadsFolder, openUrl}),
+        bridge_(writer_, BridgeServices{downloadsFolder, openUrl, sourcesHost(settingsPath()),
+                                        [this](const std::string& url, auto done) { sources_.fetch(url, std::move(done)); }}),
         automation_(options.automation) {}
 
   void run() {
@@ -272,6 +273,7 @@ class MainWindow {
 
   HostContext context_;
   StoreWriter writer_;
+  SourcesClient sources_;
   Bridge bridge_;
   bool automation_;
   GPtr<WebKitWebContext> webContext_;

@@ -1,3 +1,5 @@
 // English for the texts each region adds beyond the base dictionary; one
 // file per region under en/, so regions never edit each other's entries.
-export const EN_REGIONS = [];
+import { EN_PREFS_HELP_SOURCES } from "./en/prefs-help-sources.js";
+
+export const EN_REGIONS = [...EN_PREFS_HELP_SOURCES];

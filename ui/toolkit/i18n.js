@@ -56,7 +56,8 @@ export function tr(text) {
 }
 
 const SKIPPED = new Set(["SCRIPT", "STYLE", "TEXTAREA", "INPUT"]);
-const untouchable = (el) => SKIPPED.has(el.tagName) || el.isContentEditable;
+// Regions marked data-notr hold words that are not the interface's own.
+const untouchable = (el) => SKIPPED.has(el.tagName) || el.isContentEditable || el.hasAttribute("data-notr");
 
 function insideUntouchable(node) {
   for (let el = node.parentElement; el; el = el.parentElement) if (untouchable(el)) return true;
