@@ -10,10 +10,11 @@ build_packages=(
   zlib1g-dev libpugixml-dev nlohmann-json3-dev
   hunspell-fr hunspell-en-us
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-dejavu-core fonts-noto-color-emoji
+  fonts-droid-fallback
 )
 test_packages=(
   googletest libgtest-dev webkit2gtk-driver xvfb xauth x11-utils imagemagick
-  sqlite3 unzip epubcheck default-jre-headless libreoffice-writer-nogui
+  sqlite3 unzip epubcheck default-jre-headless libreoffice-writer-nogui fontconfig
   clang libclang-rt-14-dev pandoc locales-all
 )
 
