@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { esc } from "../../ui/model/esc.js";
-import { badge, wcText } from "../../ui/model/faces.js";
+import { badge, wcText } from "../../ui/toolkit/phrases.js";
 import {
   filterCount,
   isShown,
@@ -113,7 +113,9 @@ test("a card joins the top of its section's block, or starts one at the end", ()
 test("badges and the editor's count read as composed texts", () => {
   assert.deepEqual(badge(0, 0), { text: "à écrire", style: "todo" });
   assert.deepEqual(badge(480, 120), { text: "✓ 120/480", style: "done" });
-  assert.deepEqual(badge(1, 0), { text: "1 mots", style: "done" });
+  assert.deepEqual(badge(1, 0), { text: "1 mot", style: "done" });
+  assert.deepEqual(badge(2, 0), { text: "2 mots", style: "done" });
   assert.equal(wcText(0), "· à écrire");
   assert.equal(wcText(12), "· 12 mots");
+  assert.equal(wcText(1), "· 1 mot");
 });

@@ -8,8 +8,11 @@ export function flash(message) {
   const indicator = document.getElementById("save");
   if (!indicator) return;
   indicator.textContent = tr(message);
+  // A message too long for its line is cut; the whole of it shows on hover.
+  indicator.title = indicator.textContent;
   clearTimeout(timer);
   timer = setTimeout(() => {
     indicator.textContent = "";
+    indicator.title = "";
   }, FLASH_MS);
 }

@@ -1,5 +1,9 @@
 // English for the texts each region adds beyond the base dictionary; one
 // file per region under en/, so regions never edit each other's entries.
+import { EN_DESK, EN_DESK_PATTERNS } from "./en/desk.js";
 import { EN_PREFS_HELP_SOURCES } from "./en/prefs-help-sources.js";
 
-export const EN_REGIONS = [...EN_PREFS_HELP_SOURCES];
+export const EN_REGIONS = [...EN_DESK, ...EN_PREFS_HELP_SOURCES];
+
+// [RegExp, replacement] for messages composed around the author's words.
+export const EN_PATTERNS = [...EN_DESK_PATTERNS];

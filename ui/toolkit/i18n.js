@@ -2,12 +2,13 @@
 // exact French texts. Only what is displayed is translated, never stored data.
 import * as kv from "../platform/kv.js";
 import { EN } from "./i18n-en.js";
-import { EN_REGIONS } from "./i18n-en-regions.js";
+import { EN_PATTERNS, EN_REGIONS } from "./i18n-en-regions.js";
 
 // The base entries first: where a region repeats a key or a translation,
 // the base entry is the one kept.
 const BASE_KEYS = new Set(EN.map(([fr]) => fr));
 const DICTS = { en: new Map([...EN, ...EN_REGIONS.filter(([fr]) => !BASE_KEYS.has(fr))]) };
+const PATTERNS = { en: EN_PATTERNS };
 
 // Translation → French key; the first key wins when two share a translation.
 const REVERSE = Object.fromEntries(
@@ -50,9 +51,14 @@ export function tr(text) {
   const dict = DICTS[LANG];
   if (!dict) return text;
   const whole = String(text);
-  const translated = dict.get(whole.trim());
-  if (translated === undefined) return text;
-  return whole.replace(whole.trim(), () => translated);
+  const key = whole.trim();
+  let translated = dict.get(key);
+  if (translated === undefined) {
+    const rule = (PATTERNS[LANG] || []).find(([re]) => re.test(key));
+    if (!rule) return text;
+    translated = key.replace(rule[0], rule[1]);
+  }
+  return whole.replace(key, () => translated);
 }
 
 const SKIPPED = new Set(["SCRIPT", "STYLE", "TEXTAREA", "INPUT"]);

@@ -6,9 +6,9 @@ import { ws } from "../../model/state.js";
 import { STATUTS, groupLabel } from "../../model/records.js";
 import { sectionsOf } from "../../model/order.js";
 import { nwords } from "../../model/measures.js";
-import { wcText } from "../../model/faces.js";
 import { el } from "../../toolkit/dom.js";
-import { applyLang } from "../../toolkit/i18n.js";
+import { applyLang, onLangApplied } from "../../toolkit/i18n.js";
+import { cardPosition, groupWord, wcText } from "../../toolkit/phrases.js";
 import { loadFull, pastePlain, storedFull } from "./rich-text.js";
 
 const HL_FALLBACK = "rgba(157,194,58,.5)";
@@ -75,7 +75,7 @@ export function mountEditor(root, commands) {
   }
 
   function form(card, i) {
-    const group = groupLabel();
+    const group = groupWord(groupLabel());
     const title = el("input", { id: "e_t", type: "text", value: card.t });
     title.addEventListener("input", () => commands.editCard(card, { t: title.value }));
 
@@ -85,6 +85,7 @@ export function mountEditor(root, commands) {
       ...sectionsOf(ws.beats).map((s) => option(s, s, s === card.p)),
       option("__new__", "＋ " + group + "…", false),
     );
+    section.dataset.notr = ""; // section names are the author's: never swept
     section.addEventListener("change", () => commands.chooseSection(card, section.value));
 
     const status = el("select", { id: "e_s" }, ...STATUTS.map((s) => option(s, s, s === card.s)));
@@ -102,7 +103,7 @@ export function mountEditor(root, commands) {
     const versions = (Array.isArray(card.hist) ? card.hist : []).length;
     return [
       el("h3", { class: "ed-head", text: "Éditer la cartouche" }),
-      el("div", { class: "ed-pos", text: "Carte n°" + (i + 1) + " sur " + ws.beats.length }),
+      el("div", { class: "ed-pos", text: cardPosition(i + 1, ws.beats.length) }),
       label("Titre"),
       title,
       el("div", { class: "ed-row" }, el("div", {}, label(group), section), el("div", {}, label("Statut"), status)),
@@ -150,6 +151,7 @@ export function mountEditor(root, commands) {
 
   on(EV.PROJECT_LOADED, render);
   on(EV.CARDS_CHANGED, render);
+  onLangApplied(render);
 
   return { render, valider, wc };
 }

@@ -1,6 +1,6 @@
 // One card of the timeline: built by render, refreshed in place by render2.
 import { nwords, valwords } from "../../model/measures.js";
-import { badge } from "../../model/faces.js";
+import { badge, groupWord } from "../../toolkit/phrases.js";
 import { statVar } from "../../model/order.js";
 
 const counted = new WeakMap(); // card record -> { full, n, v }
@@ -37,13 +37,15 @@ function el(tag, className, text) {
 function sectionPicker(card, sections, group) {
   const select = el("select", "card-sec");
   select.title = "Assigner à une section";
+  // Section names are the author's: composed here, never swept.
+  select.dataset.notr = "";
   for (const name of sections) {
-    const option = el("option", "", group + " " + name);
+    const option = el("option", "", groupWord(group) + " " + name);
     option.value = name;
     option.selected = name === card.p;
     select.append(option);
   }
-  const add = el("option", "", "＋ " + group + "…");
+  const add = el("option", "", "＋ " + groupWord(group) + "…");
   add.value = "__new__";
   select.append(add);
   return select;
@@ -52,6 +54,7 @@ function sectionPicker(card, sections, group) {
 export function buildCard(card, i, { selected, sections, group, colour }) {
   const node = el("div", "card" + (selected ? " sel" : ""));
   node.draggable = true;
+  node.tabIndex = 0; // reachable with Tab; Enter or Space opens it
   node.dataset.i = String(i);
   const buttons = el("div", "card-btns");
   const hist = el("button", "card-hist", "V");
@@ -62,10 +65,14 @@ export function buildCard(card, i, { selected, sections, group, colour }) {
   del.title = "Supprimer la cartouche";
   buttons.append(hist, del);
   const head = el("div", "card-head");
-  head.append(el("span", "card-num", String(i + 1)), el("span", "card-title"));
+  const title = el("span", "card-title");
+  title.dataset.notr = ""; // the author's words are never translated
+  head.append(el("span", "card-num", String(i + 1)), title);
   const tags = el("div", "card-tags");
   tags.append(sectionPicker(card, sections, group), el("span", "card-tag"), el("span", "wcx"));
-  node.append(el("span", "grip", "⠿"), buttons, head, tags, el("div", "card-sum"));
+  const summary = el("div", "card-sum");
+  summary.dataset.notr = "";
+  node.append(el("span", "grip", "⠿"), buttons, head, tags, summary);
   refreshCard(node, card, colour);
   return node;
 }

@@ -3,7 +3,8 @@
 import { ws } from "../../model/state.js";
 import { groupLabel } from "../../model/records.js";
 import { filterCount, isShown, secCount, sectionsOf } from "../../model/order.js";
-import { applyLang } from "../../toolkit/i18n.js";
+import { applyLang, tr } from "../../toolkit/i18n.js";
+import { groupWord } from "../../toolkit/phrases.js";
 
 export const FILTER_DEFS = [
   { value: "all", label: "Tout" },
@@ -48,7 +49,7 @@ export function makeFilters(root) {
       ),
     );
     const active = FILTER_DEFS.find((d) => d.value === state.status && d.value !== "all");
-    button.textContent = active ? active.label + " ▾" : "État ▾";
+    button.textContent = active ? tr(active.label) + " ▾" : tr("État ▾");
     button.classList.toggle("on", Boolean(active));
   }
 
@@ -58,17 +59,17 @@ export function makeFilters(root) {
     if (!list || !button) return;
     const sections = sectionsOf(ws.beats);
     if (state.section !== "all" && !sections.includes(state.section)) state.section = "all";
-    const group = groupLabel();
+    const group = groupWord(groupLabel());
     const choose = (value) => () => {
       closeMenu(list);
       setSecFilter(value);
     };
     list.replaceChildren(
-      entry("Toutes", secCount(ws.beats, "all"), state.section === "all", choose("all")),
+      entry(tr("Toutes"), secCount(ws.beats, "all"), state.section === "all", choose("all")),
       ...sections.map((s) => entry(group + " " + s, secCount(ws.beats, s), state.section === s, choose(s))),
     );
     const on = state.section !== "all";
-    button.textContent = on ? group + " " + state.section + " ▾" : "Afficher ▾";
+    button.textContent = on ? group + " " + state.section + " ▾" : tr("Afficher ▾");
     button.classList.toggle("on", on);
   }
 

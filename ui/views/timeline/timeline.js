@@ -6,7 +6,7 @@ import { EV } from "../../platform/events.js";
 import { ws } from "../../model/state.js";
 import { groupLabel } from "../../model/records.js";
 import { sectionsOf } from "../../model/order.js";
-import { applyLang } from "../../toolkit/i18n.js";
+import { applyLang, onLangApplied } from "../../toolkit/i18n.js";
 import { toggleMenu } from "../../toolkit/menus.js";
 import { dialogOpen } from "../../toolkit/modal.js";
 import { buildCard, refreshCard, statusColours } from "./cards.js";
@@ -29,11 +29,14 @@ export function mountTimeline(root, commands) {
 
   function render() {
     if (historyOpen()) return;
+    // A card that held the focus hands it on to the card selected after the redraw.
+    const hadFocus = list.contains(document.activeElement) && document.activeElement.matches(".card");
     const options = { sections: sectionsOf(ws.beats), group: groupLabel(), colour: statusColours() };
     list.replaceChildren(...ws.beats.map((card, i) => buildCard(card, i, { ...options, selected: i === ws.sel })));
     filters.refresh(true);
     updateGauge(root);
     applyLang(list);
+    if (hadFocus) list.querySelector(`.card[data-i="${ws.sel}"]`)?.focus({ preventScroll: true });
   }
 
   // Light refresh after a content edit: no card or droplist rebuilt.
@@ -59,6 +62,8 @@ export function mountTimeline(root, commands) {
   });
   on(EV.CARD_EDITED, render2);
   on(EV.PALETTE_CHANGED, render2);
+  // Texts composed from counts and section words are built in the language.
+  onLangApplied(render);
 
   const cardOf = (e) => (e.target instanceof Element ? e.target.closest(".card") : null);
   const posOf = (node) => Number(node.dataset.i);
@@ -80,6 +85,12 @@ export function mountTimeline(root, commands) {
       const node = cardOf(e);
       const card = node && ws.beats[posOf(node)];
       if (card && e.target.matches(".card-sec")) commands.cardSetSection(card, e.target.value);
+    },
+    keydown(e) {
+      const node = cardOf(e);
+      if (!node || e.target !== node || (e.key !== "Enter" && e.key !== " ")) return;
+      e.preventDefault();
+      commands.selectCard(posOf(node));
     },
     dragstart(e) {
       const node = cardOf(e);
