@@ -1,5 +1,7 @@
 // English for the texts each region adds beyond the base dictionary; one
 // file per region under en/, so regions never edit each other's entries.
 import { EN_PREFS_HELP_SOURCES } from "./en/prefs-help-sources.js";
+import { EN_FOCUS } from "./en/focus.js";
+import { EN_NOTES } from "./en/notes.js";
 
-export const EN_REGIONS = [...EN_PREFS_HELP_SOURCES];
+export const EN_REGIONS = [...EN_PREFS_HELP_SOURCES, ...EN_FOCUS, ...EN_NOTES];
