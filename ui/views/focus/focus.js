@@ -4,6 +4,7 @@ import { on } from "../../platform/hub.js";
 import { EV } from "../../platform/events.js";
 import { pomo, pomoView } from "../../model/focus-timer.js";
 import { alertT } from "../../toolkit/dialogs.js";
+import { el } from "../../toolkit/dom.js";
 import { tr } from "../../toolkit/i18n.js";
 import { pomoBeep } from "./chime.js";
 
@@ -18,8 +19,10 @@ function setText(node, text) {
 // pomoSet, pomoToggle, pomoReset.
 export function mountFocus(root, { pill, commands }) {
   const part = (id) => root.querySelector("#" + id);
-  const count = part("pomoCount");
   const presets = [...root.querySelectorAll(".pomo-presets [data-min]")];
+  // The count line: the number in bold, " session · ", the state word.
+  const count = { n: el("b"), middle: document.createTextNode(""), word: el("span") };
+  part("pomoCount")?.replaceChildren(count.n, count.middle, count.word);
 
   // Painted texts go through the dictionary, so a tick does not bring the
   // French words back into an English interface.
@@ -28,16 +31,9 @@ export function mountFocus(root, { pill, commands }) {
     setText(part("pomoTime"), v.time);
     setText(part("pomoLenTxt"), v.len);
     part("pomoArc")?.setAttribute("stroke-dashoffset", v.offset);
-    if (count) {
-      const word = count.querySelector("span") || document.createElement("span");
-      const bold = count.querySelector("b") || document.createElement("b");
-      setText(bold, v.count);
-      setText(word, tr(v.word));
-      const middle = tr(" session · ");
-      if (count.childNodes.length !== 3 || count.childNodes[1].nodeValue !== middle) {
-        count.replaceChildren(bold, document.createTextNode(middle), word);
-      }
-    }
+    setText(count.n, v.count);
+    setText(count.middle, tr(" session · "));
+    setText(count.word, tr(v.word));
     setText(part("pomoGo"), tr(v.main));
     for (const b of presets) b.classList.toggle("on", Number(b.dataset.min) === pomo.pomoLen);
     if (pill) {
