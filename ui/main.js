@@ -6,6 +6,7 @@ import { migrate } from "./model/storage.js";
 import { bootProjects } from "./model/workspace.js";
 import { setPalette, storedPalette } from "./model/palettes.js";
 import { histSnap } from "./model/versions.js";
+import { pomoReset, pomoSet, pomoToggle } from "./model/focus-timer.js";
 import { byId } from "./toolkit/dom.js";
 import { flash } from "./toolkit/flash.js";
 import { alertT, initPrompt } from "./toolkit/dialogs.js";
@@ -30,6 +31,7 @@ import * as cards from "./commands/cards.js";
 import { deleteCard } from "./commands/deletion.js";
 import { exportJSON, importJSON } from "./commands/exchange.js";
 import { createProject, deleteProject, renameProject, switchProject } from "./commands/projects.js";
+import { noteAdd, noteDel, noteEdit } from "./commands/notes.js";
 import { installTestHooks } from "./test-hooks.js";
 
 migrate();
@@ -89,8 +91,8 @@ mountHeader(byId("top"), {
 const tools = mountToolsPanel(byId("toolsPanel"), { opener: byId("outilsBtn"), pill: byId("pomoPill") });
 mountPalettes(byId("palGrid"));
 mountSources(byId("tp_sources"));
-const focus = mountFocus();
-mountNotes();
+const focus = mountFocus(byId("tp_focus"), { pill: byId("pomoPill"), commands: { pomoSet, pomoToggle, pomoReset } });
+mountNotes(byId("tp_notes"), { noteAdd, noteDel, noteEdit });
 
 installTestHooks({
   render: timeline.render,

@@ -22,4 +22,10 @@ export const EV = Object.freeze({
   TOOLS_TAB: "tools:tab",
   // The preferences dialog is being filled before it shows.
   PREFS_OPENING: "prefs:opening",
+  // The project's notes were read again or changed in a way their cards show.
+  NOTES_CHANGED: "notes:changed",
+  // The focus timer's state changed (a tick, a start, a pause, a preset).
+  FOCUS_CHANGED: "focus:changed",
+  // A focus session came to its end; the timer is already reset.
+  FOCUS_ENDED: "focus:ended",
 });

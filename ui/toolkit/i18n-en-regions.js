@@ -2,8 +2,15 @@
 // file per region under en/, so regions never edit each other's entries.
 import { EN_DESK, EN_DESK_PATTERNS } from "./en/desk.js";
 import { EN_PREFS_HELP_SOURCES } from "./en/prefs-help-sources.js";
+import { EN_FOCUS } from "./en/focus.js";
+import { EN_NOTES } from "./en/notes.js";
 
-export const EN_REGIONS = [...EN_DESK, ...EN_PREFS_HELP_SOURCES];
+export const EN_REGIONS = [
+  ...EN_DESK,
+  ...EN_PREFS_HELP_SOURCES,
+  ...EN_FOCUS,
+  ...EN_NOTES,
+];
 
 // [RegExp, replacement] for messages composed around the author's words.
 export const EN_PATTERNS = [...EN_DESK_PATTERNS];
