@@ -84,26 +84,29 @@ test("the prompt answers the typed text, the empty text, or none", async () => {
   assert.equal(await answer(), null, "Annuler: none");
 });
 
-test("modal dialogs close on their ×, their closing button and their backdrop, not on Escape", async () => {
+test("modal dialogs close on their ×, their closing button, their backdrop and, for preferences and help, Escape", async () => {
+  // The backdrop, away from any panel: the window's top left corner.
+  const clickBackdrop = () => app.driver.actions().move({ x: 4, y: 4 }).click().perform();
   await find("#prefsBtn").click();
   assert.equal(await isOpen("prefs"), true);
   await find("#prefs .x").click();
   assert.equal(await isOpen("prefs"), false);
 
   await find("#prefsBtn").click();
-  await app.driver.actions().sendKeys(Key.ESCAPE).perform();
-  assert.equal(await isOpen("prefs"), true, "Escape closes only the prompt");
   await find("#prefs .sec").click();
   assert.equal(await isOpen("prefs"), true, "a click inside the panel keeps it");
-  await find("#prefs").click();
+  await clickBackdrop();
   assert.equal(await isOpen("prefs"), false);
+  await find("#prefsBtn").click();
+  await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+  assert.equal(await isOpen("prefs"), false, "Escape closes the preferences");
 
   await find("#helpBtn").click();
   assert.equal(await isOpen("helpModal"), true);
   await find("#helpModal .foot button").click();
   assert.equal(await isOpen("helpModal"), false);
   await find("#helpBtn").click();
-  await find("#helpModal").click();
+  await clickBackdrop();
   assert.equal(await isOpen("helpModal"), false);
 });
 
