@@ -68,7 +68,7 @@ test("the header, the timeline and the editor read in English", async () => {
     pos: "Card 2 of 2",
     wc: "· 3 words",
     badges: ["1 word", "3 words"],
-    sec: "Section I",
+    sec: "Chapter I",
     title: "Ouverture élégante",
     show: "Show ▾",
   });

@@ -65,7 +65,7 @@ test("in English, displayed texts are translated, stored values and the author's
     lang: "en_GB.UTF-8",
   });
   let l = await look(app);
-  assert.deepEqual(l.titles, ["Progress", "Progress", "Aide toi"], "whole texts only");
+  assert.deepEqual(l.titles, ["Progression", "Progress", "Aide toi"], "the author's titles are never translated");
 
   // No fixed French text left on the page, in text, placeholder or hover text.
   const left = await app.exec(
@@ -128,24 +128,24 @@ test("in English, displayed texts are translated, stored values and the author's
     ["[WRITTEN]", "[SKETCHED]", "[TO DEVELOP]", "[TO ADD]"],
   );
   await status.findElement(By.css("option[value='[ÉCRIT]']")).click();
-  await flashIs(app, "enregistré ✓");
+  await flashIs(app, "saved ✓");
   assert.equal(JSON.parse((await stored(app))["qelm:ovr:roman.js"])[0].s, "[ÉCRIT]");
   assert.equal((await state(app)).beats[0].t, "Progression", "the title is never translated");
 
-  // Fixed messages pass through the dictionary; a message holding a title does not.
+  // Messages pass through the dictionary; one holding a title keeps the title as written.
   await app.exec("document.activeElement?.blur()");
   const del = await app.driver.findElement(By.css('#list .card[data-i="2"]'));
   await app.driver.actions().move({ x: 1, y: 1 }).move({ origin: del }).perform();
   await del.findElement(By.css(".card-del")).click();
-  assert.match(await answerBox(app, true), /^Supprimer définitivement « Aide toi » \?/);
+  assert.match(await answerBox(app, true), /^Delete « Aide toi » for good\?/);
   assert.equal(await answerBox(app, false), "Export the whole project as .json before the deletion? (safety recommended)");
-  await flashIs(app, "cartouche supprimée");
+  await flashIs(app, "card deleted");
 
   // Back to French with the button: every text equal to a translation returns to its key.
   await app.driver.findElement(By.id("langBtn")).click();
   l = await look(app);
   assert.deepEqual([l.lang, l.button, l.menu], ["fr", "EN", "Projet ▾"]);
-  assert.deepEqual(l.titles, ["Progression", "Progression"], "the card titled Progress shows its French key until redrawn");
+  assert.deepEqual(l.titles, ["Progression", "Progress"], "the author's titles stay as written in both languages");
   assert.equal((await stored(app))["qelm:lang"], "fr");
   await app.screenshot("i18n-french");
 

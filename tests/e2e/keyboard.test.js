@@ -20,7 +20,11 @@ const press = (...keys) => app.driver.actions().sendKeys(...keys).perform();
 test("a card is reached with Tab and opened with Enter or Space, in the accent's focus ring", async () => {
   await app.exec("document.querySelector('#list .card[data-i=\"0\"]').focus()");
   await press(Key.TAB);
-  assert.equal(await app.exec("return document.activeElement.dataset.i"), undefined, "Tab goes into the card's controls first");
+  assert.deepEqual(
+    await app.exec("const a = document.activeElement; return [a.matches('.card'), a.closest('.card')?.dataset.i]"),
+    [false, "0"],
+    "Tab goes into the card's own controls first",
+  );
   await app.exec("document.querySelector('#list .card[data-i=\"1\"]').focus()");
   await press(Key.ENTER);
   await until(() => app.exec("return tessaryn.ws.sel === 1"), "Enter did not open the card");

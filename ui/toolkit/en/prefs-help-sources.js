@@ -1,6 +1,12 @@
 // Preferences, help and sources texts beyond the base dictionary.
 export const EN_PREFS_HELP_SOURCES = [
   ["(cloud)", "(cloud)"],
+  ["Encre", "Ink"],
+  ["Ardoise", "Slate"],
+  ["Forêt", "Forest"],
+  ["Papier", "Paper"],
+  ["Agrumes", "Citrus"],
+  ["Brume", "Mist"],
   ["service de nouveautés indisponible dans la version locale", "product news are not available in the local version"],
   ["déco auto : 3 min", "auto sign-out: 3 min"],
   ["déco auto : 10 min", "auto sign-out: 10 min"],

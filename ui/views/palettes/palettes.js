@@ -4,6 +4,7 @@
 import { on } from "../../platform/hub.js";
 import { EV } from "../../platform/events.js";
 import { PALETTES, currentPalette, setPalette } from "../../model/palettes.js";
+import { tr } from "../../toolkit/i18n.js";
 
 function applyPalette(id) {
   const body = document.body;
@@ -25,13 +26,13 @@ export function mountPalettes(grid) {
         swatch.type = "button";
         swatch.className = "sw pal-" + id + (id === current ? " cur" : "");
         swatch.dataset.pal = id;
-        swatch.title = name;
+        swatch.title = tr(name);
         const strip = document.createElement("span");
         strip.className = "sw-prev";
         strip.append(...[0, 1, 2].map(() => document.createElement("i")));
         const label = document.createElement("span");
         label.className = "sw-name";
-        label.textContent = name;
+        label.textContent = tr(name);
         swatch.append(strip, label);
         swatch.addEventListener("click", () => setPalette(id));
         return swatch;
