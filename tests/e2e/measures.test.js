@@ -132,3 +132,22 @@ test("measuring markup runs none of it and leaves the page alone", async () => {
   `);
   assert.deepEqual(result, { out: ["window.__ran = 2a\nb\n", 4, 0], ran: null, same: true });
 });
+
+test("long texts opened with a project are counted after the cards are on screen", async () => {
+  const long = "<div>" + "mot ".repeat(12000) + "</div>";
+  const counts = await app.exec(
+    `tessaryn.ws.beats.splice(0, tessaryn.ws.beats.length,
+       { id: "a", p: "I", t: "Court", s: "[ESQUISSÉ]", x: "", full: "<div>un deux</div>" },
+       { id: "b", p: "I", t: "Long", s: "[ESQUISSÉ]", x: "", full: arguments[0] });
+     tessaryn.render();
+     const badges = () => [...document.querySelectorAll('#list .wcx')].map((n) => n.textContent);
+     const first = badges();
+     return new Promise((ok) => {
+       const wait = () => (badges()[1] === '…' ? setTimeout(wait, 10) : ok({ first, later: badges() }));
+       wait();
+     });`,
+    long,
+  );
+  assert.deepEqual(counts.first, ["2 mots", "…"]);
+  assert.deepEqual(counts.later, ["2 mots", "12000 mots"]);
+});

@@ -15,6 +15,11 @@ function measures(card) {
   return m;
 }
 
+// A long text never counted yet (a project just opened) is counted after
+// the cards are on screen, so opening a novel does not wait for its counts.
+const COUNT_LATER_FROM = 20000;
+const waitsForCount = (card) => !counted.has(card) && typeof card.full === "string" && card.full.length >= COUNT_LATER_FROM;
+
 // Status colours resolved once per rendering pass, so a palette change
 // shows at the next one.
 export function statusColours() {
@@ -51,7 +56,7 @@ function sectionPicker(card, sections, group) {
   return select;
 }
 
-export function buildCard(card, i, { selected, sections, group, colour }) {
+export function buildCard(card, i, { selected, sections, group, colour, later }) {
   const node = el("div", "card" + (selected ? " sel" : ""));
   node.draggable = true;
   node.tabIndex = 0; // reachable with Tab; Enter or Space opens it
@@ -73,11 +78,12 @@ export function buildCard(card, i, { selected, sections, group, colour }) {
   const summary = el("div", "card-sum");
   summary.dataset.notr = "";
   node.append(el("span", "grip", "⠿"), buttons, head, tags, summary);
-  refreshCard(node, card, colour);
+  if (!refreshCard(node, card, colour, { defer: Boolean(later) })) later.push([node, card]);
   return node;
 }
 
-export function refreshCard(node, card, colour) {
+// Returns false when the card's count was left for later (see countLater).
+export function refreshCard(node, card, colour, { defer = false } = {}) {
   const c = colour(card.s);
   node.style.borderLeftColor = c;
   setText(node.querySelector(".card-title"), card.t);
@@ -85,11 +91,29 @@ export function refreshCard(node, card, colour) {
   const tag = node.querySelector(".card-tag");
   setText(tag, card.s);
   tag.style.background = c;
+  const wcx = node.querySelector(".wcx");
+  if (defer && waitsForCount(card)) {
+    setText(wcx, "…");
+    wcx.className = "wcx";
+    return false;
+  }
   const { n, v } = measures(card);
   const b = badge(n, v);
-  const wcx = node.querySelector(".wcx");
   setText(wcx, b.text);
   wcx.className = "wcx " + b.style;
+  return true;
+}
+
+// Counts the cards left for later, one per task, while the page stays free.
+export function countLater(pending, colour) {
+  const next = () => {
+    const item = pending.shift();
+    if (!item) return;
+    const [node, card] = item;
+    if (node.isConnected) refreshCard(node, card, colour);
+    setTimeout(next, 0);
+  };
+  if (pending.length) setTimeout(next, 0);
 }
 
 // Writing only what changed keeps a keystroke from relaying out every card.

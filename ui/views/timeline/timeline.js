@@ -9,7 +9,7 @@ import { sectionsOf } from "../../model/order.js";
 import { applyLang, onLangApplied } from "../../toolkit/i18n.js";
 import { toggleMenu } from "../../toolkit/menus.js";
 import { dialogOpen } from "../../toolkit/modal.js";
-import { buildCard, refreshCard, statusColours } from "./cards.js";
+import { buildCard, countLater, refreshCard, statusColours } from "./cards.js";
 import { makeFilters } from "./filters.js";
 import { updateGauge } from "./gauge.js";
 
@@ -31,8 +31,10 @@ export function mountTimeline(root, commands) {
     if (historyOpen()) return;
     // A card that held the focus hands it on to the card selected after the redraw.
     const hadFocus = list.contains(document.activeElement) && document.activeElement.matches(".card");
-    const options = { sections: sectionsOf(ws.beats), group: groupLabel(), colour: statusColours() };
+    const later = [];
+    const options = { sections: sectionsOf(ws.beats), group: groupLabel(), colour: statusColours(), later };
     list.replaceChildren(...ws.beats.map((card, i) => buildCard(card, i, { ...options, selected: i === ws.sel })));
+    countLater(later, options.colour);
     filters.refresh(true);
     updateGauge(root);
     applyLang(list);
@@ -43,10 +45,12 @@ export function mountTimeline(root, commands) {
   function render2() {
     if (historyOpen()) return;
     const colour = statusColours();
+    const later = [];
     for (const node of list.querySelectorAll(".card")) {
       const card = ws.beats[Number(node.dataset.i)];
-      if (card) refreshCard(node, card, colour);
+      if (card && !refreshCard(node, card, colour, { defer: true })) later.push([node, card]);
     }
+    countLater(later, colour);
     filters.refresh(false);
     updateGauge(root);
     applyLang(list);
