@@ -74,7 +74,7 @@ test("in English, displayed texts are translated, stored values and the author's
      const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
      for (let n = walker.nextNode(); n; n = walker.nextNode()) {
        const host = n.parentElement;
-       if (host.closest('script, style, textarea, input, [contenteditable]')) continue;
+       if (host.closest('script, style, textarea, input, [contenteditable], [data-notr]')) continue;
        if (keys.has(n.nodeValue.trim())) found.push(n.nodeValue.trim());
      }
      for (const a of ['placeholder', 'title'])
