@@ -70,9 +70,11 @@ function onToggled(modal) {
   } else if (returnTo.has(modal)) {
     const back = returnTo.get(modal);
     returnTo.delete(modal);
-    if (back instanceof HTMLElement && back.isConnected && (!document.activeElement || document.activeElement === document.body || modal.contains(document.activeElement))) {
-      back.focus({ preventScroll: true });
-    }
+    const inside = modal.contains(document.activeElement);
+    // A hidden element must not keep the focus: the web view stalls its snapshots on it.
+    if (inside) document.activeElement.blur();
+    const free = inside || !document.activeElement || document.activeElement === document.body;
+    if (free && back instanceof HTMLElement && back !== document.body && back.isConnected) back.focus({ preventScroll: true });
   }
 }
 
