@@ -58,7 +58,7 @@ on(EV.SAVE_REFUSED, ({ reason }) => {
 
 // The regions, in the order they redraw after a change.
 const openHistory = () => {};
-const preview = mountPreview();
+const preview = mountPreview(byId("previewModal"));
 const timeline = mountTimeline(byId("timeline"), {
   ...cards,
   deleteCard,
@@ -101,6 +101,9 @@ installTestHooks({
   valider: editor.valider,
   wc: editor.wc,
   selectCard: cards.selectCard,
+  openPreview: preview.openPreview,
+  closePreview: preview.closePreview,
+  script: editor.script,
 });
 
 function startUp() {

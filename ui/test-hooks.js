@@ -5,6 +5,7 @@ import { save } from "./model/storage.js";
 import { projectJSON } from "./model/project-json.js";
 import { nwords, toText, valwords } from "./model/measures.js";
 import { sectionsOf } from "./model/order.js";
+import * as formatting from "./model/formatting.js";
 import { flash } from "./toolkit/flash.js";
 import { alertT, confirmT, uiPrompt } from "./toolkit/dialogs.js";
 import { LANG, applyLang, setLang, tr } from "./toolkit/i18n.js";
@@ -57,6 +58,7 @@ export function installTestHooks(views) {
     notesKey,
     focus: () => ({ ...pomo, pomoInt: pomo.pomoInt !== null }),
     focusClock: manualClock,
+    formatting,
     ...views,
   };
 }

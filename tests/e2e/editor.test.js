@@ -32,7 +32,7 @@ test("the form shows the selected card and its fields write through at every key
       statuses: [...$('e_s').options].map((o) => [o.value, o.selected]),
       wc: $('e_wc').textContent, hist: $('e_histBtn').textContent,
       spell: $('e_full').spellcheck && $('e_full').getAttribute('spellcheck'),
-      editable: $('e_full').isContentEditable, elBar: $('elBar').hidden,
+      editable: $('e_full').isContentEditable, elBar: $('e_scriptbar').hidden,
     }`);
   assert.deepEqual(form, {
     head: "Éditer la cartouche",

@@ -87,13 +87,13 @@ function screenplayLine(line, prev) {
   return prev === "character" || prev === "dialog" || prev === "paren" ? "dialog" : "action";
 }
 
-// Typed blocks guessed line by line from any stored text. A project type
-// without a registry entry is guessed as a screenplay.
-export function seedBlocks(text, type = ws.CUR_TYPE) {
+// Typed blocks guessed from plain lines. A project type without a registry
+// entry is guessed as a screenplay.
+export function seedLines(lines, type = ws.CUR_TYPE) {
   const play = type === "theatre";
   const blocks = [];
   let prev = null;
-  for (const raw of toText(text).replace(/\r/g, "").split("\n")) {
+  for (const raw of lines) {
     const line = trimWS(raw);
     if (!line) {
       prev = null;
@@ -118,6 +118,12 @@ export function seedBlocks(text, type = ws.CUR_TYPE) {
     else prev = prev === "character" || prev === "dialog" ? "dialog" : "action";
     blocks.push({ type: prev, text: line });
   }
+  return blocks;
+}
+
+// Typed blocks guessed line by line from any stored text; never none.
+export function seedBlocks(text, type = ws.CUR_TYPE) {
+  const blocks = seedLines(toText(text).replace(/\r/g, "").split("\n"), type);
   if (!blocks.length) blocks.push({ type: (cfgOf(type) || SCRIPT_EL.scenario).first, text: "" });
   return blocks;
 }

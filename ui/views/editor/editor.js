@@ -6,10 +6,12 @@ import { ws } from "../../model/state.js";
 import { STATUTS, groupLabel } from "../../model/records.js";
 import { sectionsOf } from "../../model/order.js";
 import { nwords } from "../../model/measures.js";
+import { isScript } from "../../model/formatting.js";
 import { el } from "../../toolkit/dom.js";
 import { applyLang, onLangApplied } from "../../toolkit/i18n.js";
 import { cardPosition, groupWord, wcText } from "../../toolkit/phrases.js";
 import { loadFull, pastePlain, storedFull } from "./rich-text.js";
+import { makeScriptEditor } from "./script-editor.js";
 
 const HL_FALLBACK = "rgba(157,194,58,.5)";
 
@@ -32,6 +34,11 @@ function option(value, text, selected) {
 export function mountEditor(root, commands) {
   const part = (id) => root.querySelector("#" + id);
   const selected = () => ws.beats[ws.sel];
+  const script = makeScriptEditor(root, (card, full) => {
+    card.full = full;
+    wc();
+    commands.editCard(card, { full });
+  });
 
   function wc() {
     const out = part("e_wc");
@@ -43,6 +50,7 @@ export function mountEditor(root, commands) {
     const card = selected();
     const area = part("e_full");
     if (!card || !area) return;
+    if (isScript()) return script.saveScript();
     const full = storedFull(area);
     card.full = full;
     wc();
@@ -96,9 +104,13 @@ export function mountEditor(root, commands) {
 
     const area = el("div", { id: "e_full", class: "rte", contentEditable: "true", spellcheck: true });
     area.setAttribute("spellcheck", "true");
-    loadFull(area, card.full);
-    area.addEventListener("input", storeFull);
-    area.addEventListener("paste", pastePlain);
+    const elBar = el("div", { id: "e_scriptbar", class: "scriptbar", hidden: true });
+    if (isScript()) script.setUp(area, elBar, card);
+    else {
+      loadFull(area, card.full);
+      area.addEventListener("input", storeFull);
+      area.addEventListener("paste", pastePlain);
+    }
 
     const versions = (Array.isArray(card.hist) ? card.hist : []).length;
     return [
@@ -118,7 +130,7 @@ export function mountEditor(root, commands) {
         button("👁 Aperçu", () => commands.openPreview()),
         el("span", { class: "hint", text: "surligne en vert le validé — le blanc reste à retravailler" }),
       ),
-      el("div", { id: "elBar", class: "el-bar", hidden: true }),
+      elBar,
       area,
       el(
         "div",
@@ -153,5 +165,5 @@ export function mountEditor(root, commands) {
   on(EV.CARDS_CHANGED, render);
   onLangApplied(render);
 
-  return { render, valider, wc };
+  return { render, valider, wc, script };
 }

@@ -26,7 +26,7 @@ export const isMarkup = (full) => /<[a-zA-Z]/.test(String(full ?? ""));
 
 // A stored text can come from an imported file: it is parsed inert and
 // anything that could run or fetch is taken out before it reaches the page.
-function cleanFragment(html) {
+export function cleanFragment(html) {
   const tpl = document.createElement("template");
   tpl.innerHTML = html;
   const walk = (parent) => {
