@@ -120,7 +120,8 @@ export function makeScriptEditor(root, store) {
 
   function onKey(e) {
     if (e.ctrlKey || e.altKey || e.metaKey || e.isComposing) return;
-    if (e.key === "Tab") {
+    // Shift+Tab can come as an unnamed key of the Tab key (the platform's left tab).
+    if (e.key === "Tab" || e.code === "Tab") {
       e.preventDefault();
       cycleEl(e.shiftKey ? -1 : 1);
       return;
@@ -141,9 +142,15 @@ export function makeScriptEditor(root, store) {
   // follows them in a block of the type it had. One line goes in as typed.
   function onPaste(e) {
     const text = (e.clipboardData?.getData("text/plain") ?? "").replace(/\v/g, "\n").replace(/\r\n?/g, "\n");
-    const lines = text.split("\n").filter((line) => trimWS(line));
-    if (lines.length < 2 || !currentBlock()) {
+    const lines = text.split("\n");
+    const filled = lines.filter((line) => trimWS(line));
+    if (lines.length < 2 || (filled.length > 1 && !currentBlock())) {
       pastePlain(e);
+      return;
+    }
+    if (filled.length < 2) {
+      e.preventDefault();
+      document.execCommand("insertText", false, filled[0] ?? "");
       return;
     }
     e.preventDefault();
