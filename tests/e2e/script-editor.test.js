@@ -92,6 +92,22 @@ test("a plain cartouche opens as seeded blocks, is stored typed at the next save
     wc: "· 18 mots",
   });
   assert.deepEqual(await lit(app), [], "no caret, no lit button");
+  // The script-mode look of each block: margins in em, side margins in % of the text's width.
+  const look = await app.exec(`const a = document.getElementById('e_full');
+    const ink2 = (() => { const s = document.createElement('span'); s.style.color = 'var(--ink2)'; a.append(s); const c = getComputedStyle(s).color; s.remove(); return c; })();
+    const w = a.clientWidth - parseFloat(getComputedStyle(a).paddingLeft) - parseFloat(getComputedStyle(a).paddingRight);
+    return [...a.children].map((d) => { const s = getComputedStyle(d), em = (v) => Math.round(parseFloat(v) / parseFloat(s.fontSize) * 100) / 100;
+      return [d.className.slice(3), s.fontWeight, s.fontStyle, s.textTransform, s.textAlign, s.color === ink2,
+        em(s.marginTop), em(s.marginBottom), Math.round(parseFloat(s.marginLeft) / w * 100), Math.round(parseFloat(s.marginRight) / w * 100)]; })`);
+  assert.deepEqual(look, [
+    ["scene", "700", "normal", "uppercase", "start", false, 0.7, 0.15, 0, 0],
+    ["action", "400", "normal", "none", "start", false, 0.15, 0.15, 0, 0],
+    ["character", "700", "normal", "uppercase", "center", false, 0.6, 0, 0, 0],
+    ["paren", "400", "italic", "none", "center", true, 0, 0, 0, 0],
+    ["dialog", "400", "normal", "none", "start", false, 0, 0, 14, 14],
+    ["action", "400", "normal", "none", "start", false, 0.15, 0.15, 0, 0],
+    ["transition", "700", "normal", "uppercase", "right", false, 0, 0, 0, 0],
+  ]);
   // Opening writes nothing; any later save stores the typed form.
   assert.equal((await storedCards(app, "film.js"))[0].full, plain);
   await (await app.driver.findElement(By.id("e_t"))).sendKeys(" bis");
@@ -215,6 +231,15 @@ test("keyboard and bar in one app: Enter, Tab, the bar's buttons, arrows, line b
     assert.equal(await focused(app), "e_full");
     assert.equal(await caretBlock(app), 1);
     assert.deepEqual(await lit(app), ["character"]);
+    const buttons = await app.exec(`const tok = (n) => { const s = document.createElement('span'); s.style.color = 'var(' + n + ')'; document.body.append(s); const c = getComputedStyle(s).color; s.remove(); return c; };
+      const [lime, lime2, ink2, line2] = ['--lime', '--lime2', '--ink2', '--line2'].map(tok);
+      const name = (c) => ({ [lime]: 'lime', [lime2]: 'lime2', [ink2]: 'ink2', [line2]: 'line2' })[c] || c;
+      return ['character', 'scene'].map((t) => { const s = getComputedStyle(document.querySelector('#e_scriptbar .elbtn[data-el="' + t + '"]'));
+        return [name(s.borderTopColor), name(s.color), s.fontWeight, s.fontSize, s.padding, s.borderRadius]; })`);
+    assert.deepEqual(buttons, [
+      ["lime2", "lime", "700", "11.5px", "4px 9px", "8px"],
+      ["line2", "ink2", "500", "11.5px", "4px 9px", "8px"],
+    ]);
     await keys(app, "!");
     assert.deepEqual((await blocks(app))[1], ["el-character", "Il entre.!"]);
     assert.equal(await stored("film.js", 2), await html());
