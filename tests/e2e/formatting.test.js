@@ -21,7 +21,7 @@ const CARDS = {
   "piece.js": [
     card(
       "Acte I",
-      '<div class="el-character">HAMLET</div><div class="el-dialog">Être<br>ou ne pas être.</div><div class="el-dida">(Il sort.)</div>',
+      '<div class="el-character">HAMLET</div><div class="el-dialog">Être<br>ou ne pas être.</div><div class="el-dida">(Il sort.)</div><div class="el-action">Fermer</div>',
     ),
   ],
 };
@@ -185,10 +185,10 @@ test("the preview of prose, of a screenplay in monospace and of a play, each clo
   p = await preview();
   assert.equal(p.cls, "fmtbody");
   assert.doesNotMatch(p.font, /Courier/);
-  assert.equal(p.html, '<p class="el-character">HAMLET</p>\n<p class="el-dialog">Être<br>ou ne pas être.</p>\n<p class="el-dida">(Il sort.)</p>\n');
+  assert.equal(p.html, '<p class="el-character">HAMLET</p>\n<p class="el-dialog">Être<br>ou ne pas être.</p>\n<p class="el-dida">(Il sort.)</p>\n<p class="el-action">Fermer</p>\n');
   assert.deepEqual(
     p.paras.map((x) => [x.cls, x.style, x.colour === p.ink2]),
-    [["el-character", "normal", false], ["el-dialog", "normal", false], ["el-dida", "italic", true]],
+    [["el-character", "normal", false], ["el-dialog", "normal", false], ["el-dida", "italic", true], ["el-action", "normal", false]],
   );
   // The backdrop around the panel closes it.
   await app.driver.actions().move({ x: 5, y: 5, origin: "viewport" }).click().perform();
@@ -217,6 +217,8 @@ test("the preview in English and in a day palette", async () => {
   await switchTo("piece.js");
   await clickCard(app, 0);
   await (await previewButton()).click();
+  await app.exec("tessaryn.applyLang(document.body)");
+  assert.deepEqual((await preview()).paras.map((x) => x.text).slice(-1), ["Fermer"], "the author's words stay as written");
   await app.screenshot("preview-play-papier-en");
   await click("#previewClose");
 });
