@@ -11,7 +11,7 @@ std::string openingNotice(const store::Opening& opening, const std::filesystem::
   switch (opening.kind) {
     case Kind::opened: return {};
     case Kind::setAside:
-      return "La base de l'atelier était illisible (" + opening.reason + ") : elle a été mise de côté sous « " +
+      return "La base de l'atelier " + opening.reason + " : elle a été mise de côté sous « " +
              opening.aside->string() + " » et un atelier neuf a été ouvert.";
     case Kind::readOnly:
       return "L'atelier est ouvert en lecture seule : " + opening.reason +

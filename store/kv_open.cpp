@@ -240,7 +240,7 @@ std::unique_ptr<KvStore> KvStore::open(const fs::path& path, Opening& opening, O
     if (!aside) return nullptr;
     opening.kind = Opening::Kind::setAside;
     opening.aside = aside;
-    opening.reason = "ce n'était pas un fichier ordinaire";
+    opening.reason = "n'était pas un fichier ordinaire";
   }
 
   if (!fs::is_directory(path.parent_path(), ec)) {
@@ -256,7 +256,7 @@ std::unique_ptr<KvStore> KvStore::open(const fs::path& path, Opening& opening, O
       store = std::unique_ptr<KvStore>(new KvStore(path, options));
       auto aside = setAside(path, opening.reason);
       if (!aside) return nullptr;
-      opening = {Opening::Kind::setAside, "elle était endommagée", aside};
+      opening = {Opening::Kind::setAside, "était illisible", aside};
       attempt = Opener::readWrite(*store);
     }
     if (attempt.rc == SQLITE_OK) {

@@ -70,7 +70,8 @@ struct Opening {
     failed,    // nothing opened
   };
   Kind kind = Kind::failed;
-  std::string reason;                       // French, for readOnly, locked and failed
+  // French: for setAside what the file was ("était illisible"), else why.
+  std::string reason;
   std::optional<std::filesystem::path> aside;  // setAside: where the damaged file went
 };
 

@@ -127,7 +127,7 @@ TEST(Opening, WhatIsNotARegularFileIsRefusedAsADamagedOneIs) {
     auto store = KvStore::open(dir.db(), opening);
     ASSERT_TRUE(store) << c.name << ": " << opening.reason;
     EXPECT_EQ(opening.kind, Opening::Kind::setAside) << c.name;
-    EXPECT_EQ(opening.reason, "ce n'était pas un fichier ordinaire") << c.name;
+    EXPECT_EQ(opening.reason, "n'était pas un fichier ordinaire") << c.name;
     EXPECT_TRUE(fs::is_symlink(*opening.aside) || fs::is_directory(*opening.aside)) << c.name << ": moved as it was";
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.db()))) << c.name;
     EXPECT_TRUE(store->set("a", "1")) << c.name;
