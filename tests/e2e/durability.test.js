@@ -328,8 +328,9 @@ test("a workspace in a read-only folder is shown, and the author is told why not
   const text = await firstAlert(app);
   assert.match(text, /^L'atelier est ouvert en lecture seule : le (disque qui contient le dossier|dossier) « .* » (est monté en lecture seule|n'est pas accessible en écriture).*Ton travail est affiché, mais aucun changement ne pourra y être enregistré/);
   assert.equal(await app.exec("return tessaryn.ws.beats[0].t"), "Lu seulement");
+  // Already told why: a refused save is not announced again, and never shown as saved.
   assert.equal(await app.exec("return tessaryn.save()"), false);
-  assert.match(await firstAlert(app), /^⚠ Enregistrement impossible : le (disque|dossier)/);
+  assert.notEqual(await app.exec("return document.getElementById('save').textContent"), "enregistré ✓");
   await app.quit();
   if (!disk) spawnSync("chmod", ["u+w", dirname(dbPath(profile))]);
 });
