@@ -58,7 +58,7 @@ async function bench(label, store, bytes) {
   const app = await launch({ store, width: 1400, height: 900 });
   try {
     // Every project has arrived before typing starts.
-    await app.exec("const s = tessaryn.store; return Promise.all(s.keys().map((k) => s.whenLoaded(k)))");
+    await app.exec("const s = tessarynStore; return Promise.all(s.keys().map((k) => s.whenLoaded(k)))");
     await app.driver.findElement(By.css('#list .card[data-i="30"] .card-head')).click();
     const area = await app.driver.findElement(By.id("e_full"));
     await area.click();

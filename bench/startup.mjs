@@ -30,7 +30,7 @@ async function tessaryn(store) {
   const started = processStartEpoch(pid);
   const ready = await app.exec("return performance.timeOrigin + Number(document.documentElement.dataset.readyAt)");
   // Everything the page reads after start has arrived before memory is taken.
-  const arrived = await app.exec(`const s = tessaryn.store, t0 = performance.now();
+  const arrived = await app.exec(`const s = tessarynStore, t0 = performance.now();
     return Promise.all(s.keys().map((k) => s.whenLoaded(k))).then(() => performance.timeOrigin + performance.now());`);
   await pause(SETTLE_MS);
   const pss = treePss(pid);

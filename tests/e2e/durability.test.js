@@ -228,7 +228,7 @@ test("a workspace written by the first release opens upgraded, and every change 
   const app = await start({ profile });
   assert.equal(await app.exec("return document.getElementById('projTitle').textContent"), "Roman ancien");
   assert.equal(await app.exec("return tessaryn.ws.beats.length"), 40);
-  assert.equal(await app.exec("return tessaryn.store.getItem('clé nulle')"), "avant\u0000après");
+  assert.equal(await app.exec("return tessarynStore.getItem('clé nulle')"), "avant\u0000après");
   await retitle(app, "Chapitre premier");
   await app.quit();
   const stored = readStore(profile);
@@ -242,10 +242,10 @@ test("text with U+0000 and lone surrogates is stored as the page keeps it", asyn
   // In a project, JSON carries a lone surrogate as an escape: kept exactly.
   const kept = await app.exec(`
     tessaryn.ws.beats[0].t = 'a\\u0000b\\ud800c';
-    return tessaryn.save().then((ok) => [ok, tessaryn.store.getItem('qelm:ovr:nouveau-projet.js')]);`);
+    return tessaryn.save().then((ok) => [ok, tessarynStore.getItem('qelm:ovr:nouveau-projet.js')]);`);
   assert.equal(kept[0], true);
   // A raw value cannot hold one: it becomes U+FFFD here and in the page's copy alike.
-  const raw = await app.exec(`const s = tessaryn.store;
+  const raw = await app.exec(`const s = tessarynStore;
     return Promise.all([s.setItem('qelm:cur\\u0000x', 'ailleurs\\udc00'), s.setItem('qelm:pseudo', '\\ud83d')])
       .then((oks) => [oks, s.getItem('qelm:cur\\u0000x'), s.getItem('qelm:pseudo'), s.getItem('qelm:cur')]);`);
   assert.deepEqual(raw, [[true, true], "ailleurs\ufffd", "\ufffd", "nouveau-projet.js"]);
@@ -262,7 +262,7 @@ test("edits of a long value travel as splices and the store ends exactly as the 
   const base = JSON.stringify(novel(30, 3000));
   const app = await start({ store: { "qelm:ovr:nouveau-projet.js": base } });
   const expected = await app.exec(`
-    const key = 'qelm:ovr:nouveau-projet.js', s = tessaryn.store;
+    const key = 'qelm:ovr:nouveau-projet.js', s = tessarynStore;
     let v = s.getItem(key);
     const edits = [
       (v) => v.slice(0, 10) + '😀' + v.slice(10),
@@ -289,9 +289,9 @@ test("other projects arrive after start, whole, without being asked", async () =
   const app = await start({
     store: { "qelm:idx": JSON.stringify(idx), "qelm:cur": "un.js", "qelm:ovr:un.js": JSON.stringify(novel(2, 10)), "qelm:ovr:autre.js": other },
   });
-  assert.ok(await app.exec("return tessaryn.store.keys().includes('qelm:ovr:autre.js')"));
-  assert.equal(await app.exec("return tessaryn.store.whenLoaded('qelm:ovr:autre.js').then(() => tessaryn.store.getItem('qelm:ovr:autre.js'))"), other);
-  assert.equal(await app.exec("return tessaryn.store.whenLoaded('qelm:ovr:absent.js')"), true);
+  assert.ok(await app.exec("return tessarynStore.keys().includes('qelm:ovr:autre.js')"));
+  assert.equal(await app.exec("return tessarynStore.whenLoaded('qelm:ovr:autre.js').then(() => tessarynStore.getItem('qelm:ovr:autre.js'))"), other);
+  assert.equal(await app.exec("return tessarynStore.whenLoaded('qelm:ovr:absent.js')"), true);
   await app.quit();
 });
 

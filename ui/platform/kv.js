@@ -248,9 +248,20 @@ function plan(key, value, edit) {
   return { body: kept, kept };
 }
 
+// A value still on its way from the disk is never overwritten by one made
+// without it (a project shown before its cards arrived would replace them).
+const NOT_YET = "ce projet arrive encore du disque : réessaie dans un instant";
+
 function write(key, value, edit = null) {
   key = mend(String(key));
-  settle(key, true); // a value written here wins over one still on its way
+  if (value !== null && (pending.has(key) || unreadable.has(key))) {
+    if (!failing) {
+      failing = true;
+      onRefused(NOT_YET);
+    }
+    return Promise.resolve(false);
+  }
+  settle(key, true); // a removal here wins over a value still on its way
   const wasRefused = refused.delete(key);
   let body = null;
   if (value === null) {
@@ -296,7 +307,7 @@ export async function flush() {
 
 globalThis.__tessarynFlush = flush;
 
-// For tests that check what the store holds as the page sees it.
-globalThis.tessaryn = Object.assign(globalThis.tessaryn || {}, {
-  store: { getItem, keys, setItem, removeItem, whenLoaded, flush },
-});
+// For tests that check what the store holds as the page sees it (only when
+// driven by WebDriver: an author's page exposes nothing).
+if (globalThis.navigator?.webdriver === true)
+  globalThis.tessarynStore = { getItem, keys, setItem, removeItem, whenLoaded, flush };
