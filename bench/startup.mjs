@@ -4,10 +4,12 @@
 //   TESSARYN_BUILD=build xvfb-run -a -s "-screen 0 1920x1200x24" node bench/startup.mjs
 // Start-up: process start to the page's ready mark. Memory: proportional set
 // size of the process and its web processes, once everything has arrived.
-import { App, childOf, cleanup, makeProfile, seedStore } from "../tests/e2e/harness.js";
+import { copyFileSync, mkdirSync } from "node:fs";
+import { dirname } from "node:path";
+import { App, childOf, cleanup, dbPath, makeProfile, seedStore } from "../tests/e2e/harness.js";
 import { mb, median, ms, novel, processStartEpoch, report, startBareWindow, treePss, workspace } from "./lib.mjs";
 
-const RUNS = Number(process.env.RUNS || 5);
+const RUNS = Number(process.env.RUNS || 3);
 const SETTLE_MS = 1500;
 
 const pause = (t) => new Promise((r) => setTimeout(r, t));
@@ -21,16 +23,30 @@ async function bare() {
   return { startup: window.startup, pss };
 }
 
-async function tessaryn(store) {
+// Each workspace is written once; every run starts on a fresh copy of it.
+const seeded = new Map();
+function profileWith(store) {
   const profile = makeProfile();
-  if (store) seedStore(profile, store);
+  if (!store) return profile;
+  if (!seeded.has(store)) {
+    const template = makeProfile();
+    seedStore(template, store);
+    seeded.set(store, template);
+  }
+  mkdirSync(dirname(dbPath(profile)), { recursive: true });
+  copyFileSync(dbPath(seeded.get(store)), dbPath(profile));
+  return profile;
+}
+
+async function tessaryn(store) {
+  const profile = profileWith(store);
   const app = new App(profile);
   await app.start();
   const pid = childOf(app.child.pid);
   const started = processStartEpoch(pid);
   const ready = await app.exec("return performance.timeOrigin + Number(document.documentElement.dataset.readyAt)");
   // Everything the page reads after start has arrived before memory is taken.
-  const arrived = await app.exec(`const s = tessarynStore, t0 = performance.now();
+  const arrived = await app.exec(`const s = tessarynStore;
     return Promise.all(s.keys().map((k) => s.whenLoaded(k))).then(() => performance.timeOrigin + performance.now());`);
   await pause(SETTLE_MS);
   const pss = treePss(pid);
@@ -60,6 +76,7 @@ const cases = [
 ];
 const results = Object.fromEntries(cases.map(([name]) => [name, []]));
 for (let run = 0; run < RUNS; run++) for (const [name, measure] of cases) results[name].push(await measure());
+for (const template of seeded.values()) cleanup(template);
 
 const fig = (name, field) => median(results[name].map((r) => r[field]));
 for (const [name] of cases) {

@@ -1,5 +1,6 @@
 #include "page_scripts.h"
 
+#include <optional>
 #include <set>
 
 #include <string_view>
@@ -35,11 +36,14 @@ namespace {
 
 // Values up to this size are handed over at start whatever their key.
 constexpr size_t kSmallValueBytes = 64 * 1024;
+// How much of a long value is read at once while the script is built.
+constexpr size_t kReadRunBytes = 1024 * 1024;
 
 void appendEscape(std::string& out, unsigned code) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
+  const char escape[6] = {'\\', 'u', kHex[(code >> 12) & 0xF], kHex[(code >> 8) & 0xF], kHex[(code >> 4) & 0xF],
+                          kHex[code & 0xF]};
+  out.append(escape, 6);
 }
 
 // A JSON string literal in ASCII only: every other character as \uXXXX, text
@@ -49,9 +53,19 @@ void appendAsciiJsonString(std::string& out, std::string_view text) {
   out += '"';
   size_t i = 0;
   while (i < text.size()) {
+    // Plain ASCII, most of a project, is copied a run at a time.
+    size_t run = i;
+    while (run < text.size()) {
+      auto b = static_cast<unsigned char>(text[run]);
+      if (b < 0x20 || b >= 0x7F || b == '"' || b == '\\') break;
+      ++run;
+    }
+    out.append(text.data() + i, run - i);
+    i = run;
+    if (i >= text.size()) break;
     auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      if (c == '"' || c == '\\') out += '\\';
+    if (c == '"' || c == '\\') {
+      out += '\\';
       out += static_cast<char>(c);
       ++i;
       continue;
@@ -109,6 +123,32 @@ class SnapshotScript {
     appendAsciiJsonString(out_, value);
     out_ += ']';
     separator_ = ",";
+  }
+  // A long value read a run of pieces at a time (pieces end on whole
+  // characters), so it is never held twice. False when it changed meanwhile.
+  bool addRead(const store::KvStore& db, const std::string& key) {
+    size_t mark = out_.size();
+    out_ += separator_;
+    out_ += '[';
+    appendAsciiJsonString(out_, key);
+    out_ += ',';
+    size_t from = 0;
+    std::optional<std::int64_t> rev;
+    for (;;) {
+      auto chunk = db.read(key, from, kReadRunBytes);
+      if (!chunk || (rev && *rev != chunk->rev)) {
+        out_.resize(mark);
+        return false;
+      }
+      rev = chunk->rev;
+      appendAsciiJsonString(out_, chunk->text);  // runs joined by "+" in the script
+      if (chunk->done) break;
+      out_ += '+';
+      from = chunk->next;
+    }
+    out_ += ']';
+    separator_ = ",";
+    return true;
   }
   std::string finish(const std::vector<std::string>& later, const std::vector<std::string>& notices) {
     out_ += "];\nwindow.__tessarynLater = ";
@@ -196,6 +236,7 @@ std::string storeHandoverScript(const store::KvStore* db, const std::vector<std:
     script.reserve(size);
     for (auto& info : keys) {
       if (!everything && info.bytes > kSmallValueBytes && !needed.count(info.key)) continue;
+      if (script.addRead(*db, info.key)) continue;
       if (auto value = db->get(info.key)) script.add(info.key, *value);
     }
   }

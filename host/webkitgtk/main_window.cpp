@@ -116,6 +116,7 @@ class MainWindow {
     g_signal_connect(view_, "close", G_CALLBACK(&MainWindow::onViewClose), this);
     g_signal_connect(view_, "notify::title", G_CALLBACK(&MainWindow::onTitleChanged), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::onDecidePolicy), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(&MainWindow::onLoadChanged), this);
 
     webkit_web_view_load_uri(view_, config::kStartUri);
     gtk_widget_show_all(window_);
@@ -129,6 +130,7 @@ class MainWindow {
                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, opener);
     webkit_user_script_unref(opener);
+    if (storeScript.empty()) return;
     auto* store = webkit_user_script_new(storeScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, store);
@@ -174,6 +176,12 @@ class MainWindow {
       webkit_script_message_reply_return_value(held.get(), answer.get());
     });
     return TRUE;
+  }
+
+  // Once the page holds its copy of the store, the script that carried it
+  // (the size of the open project) is let go; a reload gets a fresh one.
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_FINISHED) static_cast<MainWindow*>(data)->installPageScripts({});
   }
 
   static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
