@@ -2,9 +2,8 @@
 
 #include <glib.h>
 
-#include <nlohmann/json.hpp>
-
 #include "book.h"
+#include "bridge_message.h"
 #include "downloads.h"
 #include "manuscript.h"
 
@@ -13,24 +12,24 @@ namespace {
 
 using nlohmann::json;
 
-std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string dump(const json& j) { return replyText(j); }
 
+// A text field of the request, or nothing when absent or not text.
 const std::string* field(const Request& request, const char* name) {
   auto it = request.find(name);
-  return it == request.end() ? nullptr : &it->second;
+  return it == request.end() || !it->is_string() ? nullptr : it->get_ptr<const std::string*>();
 }
 
-// A non-negative whole number sent by the page (numbers arrive as their text).
+// A non-negative whole number sent by the page.
 std::optional<size_t> count(const Request& request, const char* name) {
-  const std::string* text = field(request, name);
-  if (!text || text->empty() || text->size() > 15) return std::nullopt;
-  size_t value = 0;
-  for (char c : *text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<size_t>(c - '0');
-  }
-  return value;
+  auto it = request.find(name);
+  if (it == request.end() || !it->is_number_integer() || it->get<std::int64_t>() < 0) return std::nullopt;
+  return it->get<size_t>();
 }
+
+// How much of a value one read hands over: small enough that the page parses
+// it between two keystrokes.
+constexpr size_t kReadChunkBytes = 512 * 1024;
 
 StoreWriter::Done writeReply(Reply reply) {
   return [reply = std::move(reply)](const WriteResult& result) {
@@ -53,12 +52,20 @@ std::optional<std::string> decodeBase64(const std::string& text) {
 
 std::string errorReply(const std::string& message) { return dump({{"ok", false}, {"error", message}}); }
 
+void Bridge::handleMessage(std::string_view text, Reply reply) {
+  auto request = parseMessage(text);
+  if (!request) return reply(errorReply("message illisible"));
+  handle(*request, std::move(reply));
+}
+
 void Bridge::handle(const Request& request, Reply reply) {
+  if (!request.is_object()) return reply(errorReply("message illisible"));
   const std::string* op = field(request, "op");
   if (!op) return reply(errorReply("opération manquante"));
   if (*op == "store.set") return storeChange(request, false, std::move(reply));
   if (*op == "store.remove") return storeChange(request, true, std::move(reply));
   if (*op == "store.splice") return storeSplice(request, std::move(reply));
+  if (*op == "store.read") return storeRead(request, std::move(reply));
   if (*op == "download.save") return saveDownload(request, std::move(reply));
   if (*op == "url.open") return openUrl(request, std::move(reply));
   if (*op == "book.write") return writeBook(request, std::move(reply));
@@ -71,8 +78,7 @@ void Bridge::storeChange(const Request& request, bool remove, Reply reply) {
   const std::string* key = field(request, "key");
   const std::string* value = field(request, "value");
   if (!key || (!remove && !value)) return reply(errorReply("écriture incomplète"));
-  store::Change change{*key, remove ? std::nullopt : std::optional<std::string>(*value)};
-  writer_.enqueue(std::move(change), writeReply(std::move(reply)));
+  writer_.enqueue(remove ? store::Op::erase(*key) : store::Op::set(*key, *value), writeReply(std::move(reply)));
 }
 
 void Bridge::storeSplice(const Request& request, Reply reply) {
@@ -80,7 +86,19 @@ void Bridge::storeSplice(const Request& request, Reply reply) {
   const std::string* insert = field(request, "insert");
   auto at = count(request, "at"), remove = count(request, "remove"), length = count(request, "length");
   if (!key || !insert || !at || !remove || !length) return reply(errorReply("écriture incomplète"));
-  writer_.enqueue(Splice{*key, *at, *remove, *insert, *length}, writeReply(std::move(reply)));
+  writer_.enqueue(store::Op::splice(*key, *at, *remove, *insert, *length), writeReply(std::move(reply)));
+}
+
+// A value the page did not get at start, a run of pieces at a time.
+void Bridge::storeRead(const Request& request, Reply reply) {
+  const std::string* key = field(request, "key");
+  auto from = count(request, "from");
+  if (!key || !from) return reply(errorReply("lecture incomplète"));
+  const store::KvStore* db = writer_.store();
+  if (!db) return reply(errorReply("l'atelier n'est pas ouvert"));
+  auto chunk = db->read(*key, *from, kReadChunkBytes);
+  if (!chunk) return reply(dump({{"ok", true}, {"missing", true}}));
+  reply(dump({{"ok", true}, {"text", chunk->text}, {"next", chunk->next}, {"done", chunk->done}, {"rev", chunk->rev}}));
 }
 
 void Bridge::saveDownload(const Request& request, Reply reply) {

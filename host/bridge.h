@@ -4,16 +4,18 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "sources.h"
 #include "store_writer.h"
 
 namespace tessaryn::host {
 
-// A request from the page: its string fields, "op" among them.
-using Request = std::map<std::string, std::string>;
+// A request from the page: a JSON object whose "op" names the operation.
+using Request = nlohmann::json;
 // Receives the reply as JSON text; called on the main loop.
 using Reply = std::function<void(std::string)>;
 
@@ -27,11 +29,14 @@ struct BridgeServices {
 class Bridge {
  public:
   Bridge(StoreWriter& writer, BridgeServices services) : writer_(writer), services_(std::move(services)) {}
+  // One message as the page sent it: JSON text.
+  void handleMessage(std::string_view text, Reply reply);
   void handle(const Request& request, Reply reply);
 
  private:
   void storeChange(const Request& request, bool remove, Reply reply);
   void storeSplice(const Request& request, Reply reply);
+  void storeRead(const Request& request, Reply reply);
   void saveDownload(const Request& request, Reply reply);
   void openUrl(const Request& request, Reply reply);
   void writeBook(const Request& request, Reply reply);

@@ -2,7 +2,31 @@
 
 #include <stdexcept>
 
+#include "page_scripts.h"
+
 namespace tessaryn::host {
+
+std::string openingNotice(const store::Opening& opening, const std::filesystem::path& path) {
+  using Kind = store::Opening::Kind;
+  switch (opening.kind) {
+    case Kind::opened: return {};
+    case Kind::setAside:
+      return "La base de l'atelier " + opening.reason + " : elle a été mise de côté sous « " +
+             opening.aside->string() + " » et un atelier neuf a été ouvert.";
+    case Kind::readOnly:
+      return "L'atelier est ouvert en lecture seule : " + opening.reason +
+             ". Ton travail est affiché, mais aucun changement ne pourra y être enregistré. Rends ce dossier "
+             "accessible en écriture, puis relance Tessaryn.";
+    case Kind::locked:
+      return "L'atelier est occupé : " + opening.reason +
+             ". Tessaryn n'a rien ouvert et n'écrira rien tant qu'il la tient. Ferme ce programme, puis relance "
+             "Tessaryn.";
+    case Kind::failed:
+      return "L'atelier ne peut pas être ouvert (" + opening.reason + ", " + path.string() +
+             "). Tes changements resteront en mémoire et ne seront pas enregistrés tant que le problème demeure.";
+  }
+  return {};
+}
 
 HostContext buildContext() {
   HostContext context;
@@ -10,17 +34,17 @@ HostContext buildContext() {
     throw std::runtime_error("le document de l'interface est absent ou illisible");
 
   auto path = store::defaultPath();
-  context.db = store::KvStore::open(path, context.dbStatus);
-  if (!context.db) {
-    context.notices.push_back("L'atelier ne peut pas être ouvert (" + context.dbStatus.message + ", " + path.string() +
-                              "). Tes changements resteront en mémoire et ne seront pas enregistrés "
-                              "tant que le problème demeure.");
-    return context;
-  }
-  if (context.db->setAside())
-    context.notices.push_back("La base de l'atelier était illisible : elle a été mise de côté sous « " +
-                              context.db->setAside()->string() + " » et un atelier neuf a été ouvert.");
-  context.initialValues = context.db->takeLoaded();
+  store::Opening opening;
+  context.db = store::KvStore::open(path, opening);
+  if (auto notice = openingNotice(opening, path); !notice.empty()) context.notices.push_back(notice);
+  using Kind = store::Opening::Kind;
+  if (opening.kind == Kind::locked)
+    context.refusal = "la base de l'atelier est tenue par un autre programme";
+  else if (opening.kind == Kind::readOnly)
+    context.refusal = "l'atelier est ouvert en lecture seule (" + opening.reason + ")";
+  else if (!context.db)
+    context.refusal = opening.reason;
+  context.storeScript = storeHandoverScript(context.db.get(), context.notices);
   return context;
 }
 

@@ -1,7 +1,6 @@
 // What start-up builds before the window opens.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,13 +13,17 @@ namespace tessaryn::host {
 struct HostContext {
   AssetStore assets = AssetStore::embedded();
   std::unique_ptr<store::KvStore> db;  // null when the workspace could not be opened
-  store::Status dbStatus;
-  std::map<std::string, std::string> initialValues;
-  std::vector<std::string> notices;  // told to the author once the page is up
+  std::string refusal;                 // why every write is refused, when none can land
+  std::vector<std::string> notices;    // told to the author once the page is up
+  std::string storeScript;             // the page's copy of the store, built once at start
 };
 
 // Builds the context: checks the embedded document, opens the workspace.
 // Throws when the program cannot run at all.
 HostContext buildContext();
+
+// What the author reads about an opening that did not simply succeed;
+// empty when there is nothing to tell.
+std::string openingNotice(const store::Opening& opening, const std::filesystem::path& path);
 
 }  // namespace tessaryn::host

@@ -1,6 +1,11 @@
 #include "page_scripts.h"
 
+#include <optional>
+#include <set>
+
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 namespace tessaryn::host {
 
@@ -22,17 +27,23 @@ const char* linkOpenerScript() {
     }
     if (!leaving.has(url.protocol)) return;
     event.preventDefault();
-    window.webkit.messageHandlers.tessaryn.postMessage({ op: "url.open", url: url.href });
+    window.webkit.messageHandlers.tessaryn.postMessage(JSON.stringify({ op: "url.open", url: url.href }));
   });
 })();)JS";
 }
 
 namespace {
 
+// Values up to this size are handed over at start whatever their key.
+constexpr size_t kSmallValueBytes = 64 * 1024;
+// How much of a long value is read at once while the script is built.
+constexpr size_t kReadRunBytes = 1024 * 1024;
+
 void appendEscape(std::string& out, unsigned code) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
+  const char escape[6] = {'\\', 'u', kHex[(code >> 12) & 0xF], kHex[(code >> 8) & 0xF], kHex[(code >> 4) & 0xF],
+                          kHex[code & 0xF]};
+  out.append(escape, 6);
 }
 
 // A JSON string literal in ASCII only: every other character as \uXXXX, text
@@ -42,9 +53,19 @@ void appendAsciiJsonString(std::string& out, std::string_view text) {
   out += '"';
   size_t i = 0;
   while (i < text.size()) {
+    // Plain ASCII, most of a project, is copied a run at a time.
+    size_t run = i;
+    while (run < text.size()) {
+      auto b = static_cast<unsigned char>(text[run]);
+      if (b < 0x20 || b >= 0x7F || b == '"' || b == '\\') break;
+      ++run;
+    }
+    out.append(text.data() + i, run - i);
+    i = run;
+    if (i >= text.size()) break;
     auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      if (c == '"' || c == '\\') out += '\\';
+    if (c == '"' || c == '\\') {
+      out += '\\';
       out += static_cast<char>(c);
       ++i;
       continue;
@@ -87,36 +108,139 @@ void appendAsciiJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
+
+// Builds the store script a value at a time, so a long value is held once
+// (in the script) and never twice.
+class SnapshotScript {
+ public:
+  SnapshotScript() { out_ += "window.__tessarynStore = ["; }
+  void reserve(size_t bytes) { out_.reserve(bytes + bytes / 8 + 256); }
+  void add(std::string_view key, std::string_view value) {
+    out_ += separator_;
+    out_ += '[';
+    appendAsciiJsonString(out_, key);
+    out_ += ',';
+    appendAsciiJsonString(out_, value);
+    out_ += ']';
+    separator_ = ",";
+  }
+  // A long value read a run of pieces at a time (pieces end on whole
+  // characters), so it is never held twice. False when it changed meanwhile.
+  bool addRead(const store::KvStore& db, const std::string& key) {
+    size_t mark = out_.size();
+    out_ += separator_;
+    out_ += '[';
+    appendAsciiJsonString(out_, key);
+    out_ += ',';
+    size_t from = 0;
+    std::optional<std::int64_t> rev;
+    for (;;) {
+      auto chunk = db.read(key, from, kReadRunBytes);
+      if (!chunk || (rev && *rev != chunk->rev)) {
+        out_.resize(mark);
+        return false;
+      }
+      rev = chunk->rev;
+      appendAsciiJsonString(out_, chunk->text);  // runs joined by "+" in the script
+      if (chunk->done) break;
+      out_ += '+';
+      from = chunk->next;
+    }
+    out_ += ']';
+    separator_ = ",";
+    return true;
+  }
+  std::string finish(const std::vector<std::string>& later, const std::vector<std::string>& notices) {
+    out_ += "];\nwindow.__tessarynLater = ";
+    appendList(later);
+    out_ += ";\nwindow.__tessarynNotices = ";
+    appendList(notices);
+    out_ += ";\n";
+    return std::move(out_);
+  }
+
+ private:
+  void appendList(const std::vector<std::string>& texts) {
+    out_ += '[';
+    const char* separator = "";
+    for (const auto& text : texts) {
+      out_ += separator;
+      appendAsciiJsonString(out_, text);
+      separator = ",";
+    }
+    out_ += ']';
+  }
+  std::string out_;
+  const char* separator_ = "";
+};
+
+// Keys the page reads at start whatever their size: the index and the
+// current project (the one its start-up will load) with its notes.
+std::set<std::string> neededAtStart(const store::KvStore& db, bool& everything) {
+  everything = !db.get("qelm:migrated2");  // the migration reads older keys
+  std::string file = "nouveau-projet.js";
+  auto index = db.get("qelm:idx");
+  auto cur = db.get("qelm:cur");
+  if (index) {
+    auto list = nlohmann::json::parse(*index, nullptr, false);
+    if (list.is_discarded()) everything = true;  // the page may read it otherwise
+    std::vector<const nlohmann::json*> entries;
+    if (list.is_array())
+      for (const auto& e : list)
+        if (e.is_object()) entries.push_back(&e);
+    bool known = false;
+    for (const auto* e : entries)
+      if (cur && e->contains("file") && (*e)["file"].is_string() && (*e)["file"].get<std::string>() == *cur) known = true;
+    if (known) {
+      file = *cur;
+    } else if (!entries.empty()) {
+      const auto& first = *entries.front();
+      if (first.contains("file") && first["file"].is_string())
+        file = first["file"].get<std::string>();
+      else
+        everything = true;  // a name the page makes by its own rules
+    }
+  }
+  return {"qelm:ovr:" + file, "qelm:notes2:" + file};
+}
+
 }  // namespace
 
 std::string storeSnapshotScript(const std::map<std::string, std::string>& values,
-                                const std::vector<std::string>& notices) {
+                                const std::vector<std::string>& notices, const std::vector<std::string>& later) {
   // Pairs, not an object literal: a key such as "__proto__" must stay a key.
   // ASCII-only JSON is also valid script text whatever the values hold.
-  size_t size = 64;
+  SnapshotScript script;
+  size_t size = 0;
   for (const auto& [key, value] : values) size += key.size() + value.size() + 8;
-  std::string out;
-  out.reserve(size + size / 8);
-  out += "window.__tessarynStore = [";
-  const char* separator = "";
-  for (const auto& [key, value] : values) {
-    out += separator;
-    out += '[';
-    appendAsciiJsonString(out, key);
-    out += ',';
-    appendAsciiJsonString(out, value);
-    out += ']';
-    separator = ",";
+  script.reserve(size);
+  for (const auto& [key, value] : values) script.add(key, value);
+  return script.finish(later, notices);
+}
+
+std::string storeHandoverScript(const store::KvStore* db, const std::vector<std::string>& notices) {
+  SnapshotScript script;
+  std::vector<std::string> later;
+  if (db) {
+    bool everything = false;
+    auto needed = neededAtStart(*db, everything);
+    auto keys = db->list();
+    size_t size = 0;
+    for (auto& info : keys) {
+      bool now = everything || info.bytes <= kSmallValueBytes || needed.count(info.key);
+      if (now)
+        size += info.key.size() + info.bytes + 8;
+      else
+        later.push_back(info.key);
+    }
+    script.reserve(size);
+    for (auto& info : keys) {
+      if (!everything && info.bytes > kSmallValueBytes && !needed.count(info.key)) continue;
+      if (script.addRead(*db, info.key)) continue;
+      if (auto value = db->get(info.key)) script.add(info.key, *value);
+    }
   }
-  out += "];\nwindow.__tessarynNotices = [";
-  separator = "";
-  for (const auto& notice : notices) {
-    out += separator;
-    appendAsciiJsonString(out, notice);
-    separator = ",";
-  }
-  out += "];\n";
-  return out;
+  return script.finish(later, notices);
 }
 
 }  // namespace tessaryn::host

@@ -1,23 +1,45 @@
 #include "kv_store.h"
 
 #include <glib.h>
-#include <sqlite3.h>
 
-#include <chrono>
-#include <system_error>
+#include <set>
+
+#include "sqlite_util.h"
+#include "utf16.h"
 
 namespace tessaryn::store {
+
+struct KvStore::Entry {
+  size_t units = 0;
+  size_t bytes = 0;
+  std::int64_t rev = 0;
+  std::vector<PieceRef> pieces;
+};
+
 namespace {
 
-// Finalises a prepared statement however the caller leaves.
-struct Statement {
-  sqlite3_stmt* stmt = nullptr;
-  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); }
-  ~Statement() { sqlite3_finalize(stmt); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  explicit operator bool() const { return stmt != nullptr; }
+// A read transaction: every statement inside sees the same committed state.
+struct ReadSnapshot {
+  sqlite3* db;
+  explicit ReadSnapshot(sqlite3* d) : db(d) { sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr); }
+  ~ReadSnapshot() { sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr); }
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
 };
+
+Status failed(sqlite3* db, int rc) { return Status::failure(describe(db, rc)); }
+
+std::optional<std::string> pieceText(sqlite3* db, std::int64_t id) {
+  Statement st(db, "SELECT text FROM piece WHERE id = ?1;");
+  if (!st) return std::nullopt;
+  st.bind(1, id);
+  if (sqlite3_step(st.stmt) != SQLITE_ROW) return std::nullopt;
+  return std::string(st.text(0));
+}
+
+}  // namespace
+
+void DbCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
 std::string describe(sqlite3* db, int rc) {
   switch (rc & 0xff) {
@@ -33,151 +55,295 @@ std::string describe(sqlite3* db, int rc) {
   }
 }
 
-std::filesystem::path asideName(const std::filesystem::path& path) {
-  auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count();
-  std::filesystem::path candidate = path;
-  candidate += ".illisible-" + std::to_string(stamp);
-  for (int n = 2; std::filesystem::exists(candidate); ++n) {
-    candidate = path;
-    candidate += ".illisible-" + std::to_string(stamp) + "-" + std::to_string(n);
-  }
-  return candidate;
-}
-
-}  // namespace
-
 std::filesystem::path defaultPath() {
   return std::filesystem::path(g_get_user_data_dir()) / "tessaryn" / "workspace.db";
 }
 
 KvStore::KvStore(std::filesystem::path path, Options options) : path_(std::move(path)), options_(options) {}
 
-KvStore::~KvStore() { sqlite3_close_v2(db_); }
+KvStore::~KvStore() {
+  reader_.reset();
+  if (writer_) checkpoint();  // leaves no log behind
+}
 
 Status KvStore::exec(const char* sql) {
-  char* err = nullptr;
-  int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
-  sqlite3_free(err);
-  if (rc != SQLITE_OK) return Status::failure(describe(db_, rc));
-  return Status::success();
+  int rc = sqlite3_exec(writer_.get(), sql, nullptr, nullptr, nullptr);
+  return rc == SQLITE_OK ? Status::success() : failed(writer_.get(), rc);
 }
 
-Status KvStore::openDatabase() {
-  sqlite3_close_v2(db_);
-  db_ = nullptr;
-  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) return Status::failure(describe(db_, rc));
-  sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
-  if (options_.maxPageCount > 0) {
-    auto pragma = "PRAGMA max_page_count=" + std::to_string(options_.maxPageCount) + ";";
-    if (auto s = exec(pragma.c_str()); !s) return s;
-  }
-  // WAL with FULL sync: each acknowledged write survives a power cut.
-  if (auto s = exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"); !s) return s;
-  if (auto s = exec("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;"); !s)
-    return s;
-  // Structure first (cheap), then every value, which start-up needs anyway.
-  Statement check(db_, "PRAGMA quick_check;");
-  if (!check || sqlite3_step(check.stmt) != SQLITE_ROW) return Status::failure(describe(db_, sqlite3_errcode(db_)));
-  auto verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.stmt, 0));
-  if (!verdict || std::string_view(verdict) != "ok") return Status::failure(describe(db_, SQLITE_CORRUPT));
-  return readAll(loaded_);
+// Gives the log's space back to the disk: after a refused write (a full
+// disk must not stay full of log) and at close. Never waits for a lock.
+void KvStore::checkpoint() {
+  sqlite3_busy_timeout(writer_.get(), 0);
+  sqlite3_wal_checkpoint_v2(writer_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  sqlite3_busy_timeout(writer_.get(), options_.busyTimeoutMs);
 }
 
-std::unique_ptr<KvStore> KvStore::open(const std::filesystem::path& path, Status& status, Options options) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::unique_ptr<KvStore> store(new KvStore(path, options));
-  status = store->openDatabase();
-  if (status) return store;
-  // Not a usable database: keep it aside, untouched, and start afresh.
-  sqlite3_close_v2(store->db_);
-  store->db_ = nullptr;
-  if (!std::filesystem::exists(path, ec)) return nullptr;
-  auto aside = asideName(path);
-  std::filesystem::rename(path, aside, ec);
-  if (ec) {
-    status = Status::failure("la base de l'atelier est illisible et ne peut pas être mise de côté : " + ec.message());
-    return nullptr;
-  }
-  for (const char* suffix : {"-wal", "-shm"}) {
-    std::filesystem::path side = path;
-    side += suffix;
-    std::filesystem::path sideAside = aside;
-    sideAside += suffix;
-    if (std::filesystem::exists(side, ec)) std::filesystem::rename(side, sideAside, ec);
-  }
-  store->setAside_ = aside;
-  status = store->openDatabase();
-  if (!status) return nullptr;
-  return store;
+std::optional<KvStore::Entry> KvStore::loadEntry(sqlite3* db, std::string_view key) const {
+  Statement st(db, "SELECT units, bytes, rev, pieces FROM entry WHERE key = ?1;");
+  if (!st) return std::nullopt;
+  st.bind(1, key);
+  if (sqlite3_step(st.stmt) != SQLITE_ROW) return std::nullopt;
+  auto pieces = decodePieceList(st.text(3));
+  if (!pieces) return std::nullopt;
+  return Entry{static_cast<size_t>(st.integer(0)), static_cast<size_t>(st.integer(1)), st.integer(2),
+               std::move(*pieces)};
 }
+
+// --- Writes -----------------------------------------------------------------
 
 Status KvStore::set(std::string_view key, std::string_view value) {
-  Statement st(db_, "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value;");
-  if (!st) return Status::failure(describe(db_, sqlite3_errcode(db_)));
-  sqlite3_bind_text(st.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  sqlite3_bind_text64(st.stmt, 2, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
-  int rc = sqlite3_step(st.stmt);
-  if (rc != SQLITE_DONE) return Status::failure(describe(db_, rc));
+  return apply({Op::set(std::string(key), std::string(value))});
+}
+
+Status KvStore::remove(std::string_view key) { return apply({Op::erase(std::string(key))}); }
+
+Status KvStore::apply(const std::vector<Op>& ops, std::vector<bool>* misfits) {
+  if (misfits) misfits->assign(ops.size(), false);
+  if (readOnly_) return Status::failure(readOnlyReason_);
+  Status status = exec("BEGIN IMMEDIATE;");
+  // After a splice that did not fit, later splices of that key in the batch
+  // were made against a value the store does not hold: none of them applies.
+  std::set<std::string_view> astray;
+  for (size_t i = 0; status && i < ops.size(); ++i) {
+    const Op& op = ops[i];
+    bool misfit = op.kind == Op::Kind::splice && astray.count(op.key);
+    if (!misfit) status = writeOne(op, misfit);
+    if (misfit) astray.insert(op.key);
+    if (op.kind != Op::Kind::splice) astray.erase(op.key);
+    if (misfits) (*misfits)[i] = misfit;
+  }
+  if (status) status = exec("COMMIT;");
+  if (!status) {
+    sqlite3_exec(writer_.get(), "ROLLBACK;", nullptr, nullptr, nullptr);
+    checkpoint();
+  }
+  return status;
+}
+
+Status KvStore::writeOne(const Op& op, bool& misfit) {
+  switch (op.kind) {
+    case Op::Kind::set: return setValue(op.key, op.text);
+    case Op::Kind::remove: return removeValue(op.key);
+    case Op::Kind::splice: return spliceValue(op, misfit);
+  }
   return Status::success();
 }
 
-Status KvStore::remove(std::string_view key) {
-  Statement st(db_, "DELETE FROM kv WHERE key = ?1;");
-  if (!st) return Status::failure(describe(db_, sqlite3_errcode(db_)));
-  sqlite3_bind_text(st.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  int rc = sqlite3_step(st.stmt);
-  if (rc != SQLITE_DONE) return Status::failure(describe(db_, rc));
+Status KvStore::deletePieces(const std::vector<std::int64_t>& ids) {
+  if (ids.empty()) return Status::success();
+  Statement st(writer_.get(), "DELETE FROM piece WHERE id = ?1;");
+  if (!st) return failed(writer_.get(), sqlite3_errcode(writer_.get()));
+  for (auto id : ids) {
+    sqlite3_reset(st.stmt);
+    st.bind(1, id);
+    if (int rc = sqlite3_step(st.stmt); rc != SQLITE_DONE) return failed(writer_.get(), rc);
+  }
   return Status::success();
 }
 
-Status KvStore::apply(const std::vector<Change>& changes) {
-  if (auto s = exec("BEGIN IMMEDIATE;"); !s) return s;
-  for (const auto& change : changes) {
-    auto s = change.value ? set(change.key, *change.value) : remove(change.key);
-    if (!s) {
-      exec("ROLLBACK;");
-      return s;
+// Writes `text` as pieces, reusing the rows in `reusable` first (they are
+// consumed; the caller deletes what is left).
+Status KvStore::writePieces(std::vector<PieceRef>& out, std::string_view text, std::vector<std::int64_t>& reusable) {
+  Statement update(writer_.get(), "UPDATE piece SET text = ?1 WHERE id = ?2;");
+  Statement insert(writer_.get(), "INSERT INTO piece(text) VALUES(?1);");
+  if (!update || !insert) return failed(writer_.get(), sqlite3_errcode(writer_.get()));
+  size_t nextReuse = 0;
+  for (auto part : cutIntoPieces(text, options_.pieces)) {
+    PieceRef ref{0, static_cast<std::uint32_t>(utf16Length(part)), static_cast<std::uint32_t>(part.size())};
+    Statement& st = nextReuse < reusable.size() ? update : insert;
+    sqlite3_reset(st.stmt);
+    st.bind(1, part);
+    if (&st == &update) {
+      ref.id = reusable[nextReuse++];
+      st.bind(2, ref.id);
     }
+    if (int rc = sqlite3_step(st.stmt); rc != SQLITE_DONE) return failed(writer_.get(), rc);
+    if (&st == &insert) ref.id = sqlite3_last_insert_rowid(writer_.get());
+    out.push_back(ref);
   }
-  if (auto s = exec("COMMIT;"); !s) {
-    exec("ROLLBACK;");
-    return s;
-  }
+  reusable.erase(reusable.begin(), reusable.begin() + static_cast<std::ptrdiff_t>(nextReuse));
   return Status::success();
 }
+
+Status KvStore::saveEntry(std::string_view key, const Entry& entry) {
+  Statement st(writer_.get(),
+               "INSERT INTO entry(key, units, bytes, rev, pieces) VALUES(?1, ?2, ?3, ?4, ?5) "
+               "ON CONFLICT(key) DO UPDATE SET units = excluded.units, bytes = excluded.bytes, rev = excluded.rev, "
+               "pieces = excluded.pieces;");
+  if (!st) return failed(writer_.get(), sqlite3_errcode(writer_.get()));
+  auto list = encodePieceList(entry.pieces);
+  st.bind(1, key);
+  st.bind(2, static_cast<sqlite3_int64>(entry.units));
+  st.bind(3, static_cast<sqlite3_int64>(entry.bytes));
+  st.bind(4, entry.rev);
+  st.bindBlob(5, list);
+  int rc = sqlite3_step(st.stmt);
+  return rc == SQLITE_DONE ? Status::success() : failed(writer_.get(), rc);
+}
+
+Status KvStore::setValue(std::string_view key, std::string_view value) {
+  auto old = loadEntry(writer_.get(), key);
+  std::vector<std::int64_t> reusable;
+  if (old)
+    for (const auto& p : old->pieces) reusable.push_back(p.id);
+  Entry entry{utf16Length(value), value.size(), old ? old->rev + 1 : 1, {}};
+  if (auto s = writePieces(entry.pieces, value, reusable); !s) return s;
+  if (auto s = deletePieces(reusable); !s) return s;
+  return saveEntry(key, entry);
+}
+
+Status KvStore::removeValue(std::string_view key) {
+  auto old = loadEntry(writer_.get(), key);
+  if (!old) return Status::success();
+  std::vector<std::int64_t> ids;
+  for (const auto& p : old->pieces) ids.push_back(p.id);
+  if (auto s = deletePieces(ids); !s) return s;
+  Statement st(writer_.get(), "DELETE FROM entry WHERE key = ?1;");
+  if (!st) return failed(writer_.get(), sqlite3_errcode(writer_.get()));
+  st.bind(1, key);
+  int rc = sqlite3_step(st.stmt);
+  return rc == SQLITE_DONE ? Status::success() : failed(writer_.get(), rc);
+}
+
+// Rewrites only the pieces the splice touches (joined with a neighbour when
+// they would become too small) and the piece list.
+Status KvStore::spliceValue(const Op& op, bool& misfit) {
+  auto entry = loadEntry(writer_.get(), op.key);
+  size_t insertUnits = utf16Length(op.text);
+  if (!entry || op.at > entry->units || op.remove > entry->units - op.at ||
+      entry->units - op.remove + insertUnits != op.length) {
+    misfit = true;
+    return Status::success();
+  }
+  if (op.remove == 0 && op.text.empty()) return Status::success();
+  auto& list = entry->pieces;
+  // Pieces [lo, hi) hold the replaced range; at an edge the earlier piece takes the insert.
+  size_t lo = 0, hi = 0, loStart = 0, hiStart = 0;
+  if (!list.empty()) {
+    size_t start = 0;
+    for (lo = 0; lo + 1 < list.size() && start + list[lo].units < op.at; ++lo) start += list[lo].units;
+    loStart = start;
+    size_t end = op.at + op.remove;
+    for (hi = lo, hiStart = loStart; hi + 1 < list.size() && hiStart + list[hi].units < end; ++hi)
+      hiStart += list[hi].units;
+    ++hi;
+  }
+  std::string region;
+  if (hi > lo) {
+    auto first = pieceText(writer_.get(), list[lo].id);
+    auto last = hi - 1 == lo ? first : pieceText(writer_.get(), list[hi - 1].id);
+    if (!first || !last) return failed(writer_.get(), SQLITE_CORRUPT);
+    auto from = utf8OffsetOfUtf16(*first, op.at - loStart);
+    auto to = utf8OffsetOfUtf16(*last, op.at + op.remove - hiStart);
+    if (!from || !to) {  // the range cuts a surrogate pair
+      misfit = true;
+      return Status::success();
+    }
+    region.reserve(*from + op.text.size() + last->size() - *to);
+    region.append(*first, 0, *from).append(op.text).append(*last, *to);
+  } else {
+    region = op.text;
+  }
+  // A region grown small takes in its smaller neighbour, so pieces never crumble.
+  if (region.size() < options_.pieces.min && hi - lo < list.size()) {
+    bool left = lo > 0 && (hi == list.size() || list[lo - 1].bytes <= list[hi].bytes);
+    auto neighbour = pieceText(writer_.get(), list[left ? lo - 1 : hi].id);
+    if (!neighbour) return failed(writer_.get(), SQLITE_CORRUPT);
+    region = left ? *neighbour + region : region + *neighbour;
+    left ? --lo : ++hi;
+  }
+  std::vector<std::int64_t> reusable;
+  size_t oldBytes = 0;
+  for (size_t i = lo; i < hi; ++i) {
+    reusable.push_back(list[i].id);
+    oldBytes += list[i].bytes;
+  }
+  std::vector<PieceRef> fresh;
+  if (auto s = writePieces(fresh, region, reusable); !s) return s;
+  if (auto s = deletePieces(reusable); !s) return s;
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(lo), list.begin() + static_cast<std::ptrdiff_t>(hi));
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(lo), fresh.begin(), fresh.end());
+  entry->units = op.length;
+  entry->bytes = entry->bytes - oldBytes + region.size();
+  entry->rev += 1;
+  return saveEntry(op.key, *entry);
+}
+
+// --- Reads ------------------------------------------------------------------
 
 std::optional<std::string> KvStore::get(std::string_view key) const {
-  Statement st(db_, "SELECT value FROM kv WHERE key = ?1;");
-  if (!st) return std::nullopt;
-  sqlite3_bind_text(st.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  if (sqlite3_step(st.stmt) != SQLITE_ROW) return std::nullopt;
-  auto text = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0));
-  return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(st.stmt, 0)));
+  std::lock_guard lock(readerMutex_);
+  sqlite3* db = reader_.get();
+  ReadSnapshot snapshot(db);
+  if (oldLayout_) {
+    Statement st(db, "SELECT value FROM kv WHERE key = ?1;");
+    if (!st) return std::nullopt;
+    st.bind(1, key);
+    if (sqlite3_step(st.stmt) != SQLITE_ROW) return std::nullopt;
+    return std::string(st.text(0));
+  }
+  auto entry = loadEntry(db, key);
+  if (!entry) return std::nullopt;
+  std::string value;
+  value.reserve(entry->bytes);
+  Statement st(db, "SELECT text FROM piece WHERE id = ?1;");
+  for (const auto& p : entry->pieces) {
+    sqlite3_reset(st.stmt);
+    st.bind(1, p.id);
+    if (sqlite3_step(st.stmt) != SQLITE_ROW) return std::nullopt;
+    value.append(st.text(0));
+  }
+  return value;
+}
+
+std::vector<KeyInfo> KvStore::list() const {
+  std::lock_guard lock(readerMutex_);
+  std::vector<KeyInfo> out;
+  Statement st(reader_.get(), oldLayout_ ? "SELECT key, length(CAST(value AS BLOB)) FROM kv ORDER BY key;"
+                                         : "SELECT key, bytes FROM entry ORDER BY key;");
+  if (!st) return out;
+  while (sqlite3_step(st.stmt) == SQLITE_ROW) out.push_back({std::string(st.text(0)), static_cast<size_t>(st.integer(1))});
+  return out;
 }
 
 std::map<std::string, std::string> KvStore::all() const {
   std::map<std::string, std::string> out;
-  readAll(out);
+  for (const auto& info : list())
+    if (auto value = get(info.key)) out.emplace(info.key, std::move(*value));
   return out;
 }
 
-Status KvStore::readAll(std::map<std::string, std::string>& out) const {
-  out.clear();
-  Statement st(db_, "SELECT key, value FROM kv;");
-  if (!st) return Status::failure(describe(db_, sqlite3_errcode(db_)));
-  int rc;
-  while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
-    auto k = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0));
-    auto v = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 1));
-    out.emplace(std::string(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(st.stmt, 0))),
-                std::string(v ? v : "", static_cast<size_t>(sqlite3_column_bytes(st.stmt, 1))));
+std::optional<Chunk> KvStore::read(std::string_view key, size_t from, size_t maxBytes) const {
+  if (oldLayout_) {
+    auto value = get(key);
+    if (!value) return std::nullopt;
+    return Chunk{from == 0 ? std::move(*value) : std::string(), 1, true, 0};
   }
-  if (rc != SQLITE_DONE) return Status::failure(describe(db_, rc));
-  return Status::success();
+  std::lock_guard lock(readerMutex_);
+  sqlite3* db = reader_.get();
+  ReadSnapshot snapshot(db);
+  auto entry = loadEntry(db, key);
+  if (!entry) return std::nullopt;
+  Chunk chunk{{}, from, false, entry->rev};
+  Statement st(db, "SELECT text FROM piece WHERE id = ?1;");
+  while (chunk.next < entry->pieces.size() && (chunk.text.empty() || chunk.text.size() < maxBytes)) {
+    sqlite3_reset(st.stmt);
+    st.bind(1, entry->pieces[chunk.next].id);
+    if (sqlite3_step(st.stmt) != SQLITE_ROW) return std::nullopt;
+    chunk.text.append(st.text(0));
+    ++chunk.next;
+  }
+  chunk.done = chunk.next >= entry->pieces.size();
+  return chunk;
+}
+
+std::optional<std::vector<PieceRef>> KvStore::pieces(std::string_view key) const {
+  std::lock_guard lock(readerMutex_);
+  if (oldLayout_) return std::nullopt;
+  auto entry = loadEntry(reader_.get(), key);
+  if (!entry) return std::nullopt;
+  return entry->pieces;
 }
 
 }  // namespace tessaryn::store

@@ -1,21 +1,30 @@
-// Durable key-value store for the workspace: the page's local storage,
-// kept in one SQLite database so that no write is silently refused.
+// Durable key-value store for the workspace: the page's local storage, kept
+// in one SQLite database. A value lives on disk as a list of bounded pieces,
+// so a change rewrites the pieces it touches, not the whole value.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "pieces.h"
+
 struct sqlite3;
 
 namespace tessaryn::store {
 
-// Outcome of a write or of opening the store; `ok()` false carries a
-// description meant for the author.
+struct DbCloser {
+  void operator()(sqlite3* db) const;
+};
+using Db = std::unique_ptr<sqlite3, DbCloser>;
+
+// Outcome of a write; `ok()` false carries a description meant for the author.
 struct Status {
   bool ok_ = true;
   std::string message;
@@ -25,51 +34,117 @@ struct Status {
   explicit operator bool() const { return ok_; }
 };
 
-// One change of a batch: a value to set, or a key to remove.
-struct Change {
+// One write of a batch: set a value, remove a key, or replace `remove`
+// UTF-16 units at UTF-16 offset `at` by `text`, `length` being the value's
+// UTF-16 length afterwards.
+struct Op {
+  enum class Kind { set, remove, splice };
+  Kind kind = Kind::set;
   std::string key;
-  std::optional<std::string> value;  // nothing: remove the key
+  std::string text;  // the value (set) or the inserted text (splice)
+  size_t at = 0;
+  size_t remove = 0;
+  size_t length = 0;
+
+  static Op set(std::string key, std::string value) { return {Kind::set, std::move(key), std::move(value)}; }
+  static Op erase(std::string key) { return {Kind::remove, std::move(key), {}}; }
+  static Op splice(std::string key, size_t at, size_t remove, std::string insert, size_t length) {
+    return {Kind::splice, std::move(key), std::move(insert), at, remove, length};
+  }
 };
 
 struct Options {
-  int busyTimeoutMs = 2000;
-  long maxPageCount = 0;  // 0: no limit beyond the disk's
+  int busyTimeoutMs = 2000;       // a write waits this long for another program's lock
+  int startWaitMs = 3000;         // opening waits this long for a lock held at start
+  long maxPageCount = 0;          // 0: no limit beyond the disk's
+  PieceBounds pieces;
+};
+
+// What opening found, as the author is told it.
+struct Opening {
+  enum class Kind {
+    opened,    // read and write
+    setAside,  // the file was damaged: kept aside, a fresh store opened
+    readOnly,  // shown, but no change can be saved (see `reason`)
+    locked,    // another program holds it: nothing opened
+    failed,    // nothing opened
+  };
+  Kind kind = Kind::failed;
+  // French: for setAside what the file was ("était illisible"), else why.
+  std::string reason;
+  std::optional<std::filesystem::path> aside;  // setAside: where the damaged file went
+};
+
+struct KeyInfo {
+  std::string key;
+  size_t bytes = 0;  // UTF-8 length of the value
+};
+
+// A run of a value's pieces, read for a page that loads it later.
+struct Chunk {
+  std::string text;
+  size_t next = 0;  // piece to ask for next
+  bool done = false;
+  std::int64_t rev = 0;  // changes with every write of the key
 };
 
 class KvStore {
  public:
-  // Opens (or creates) the database at `path`. A file that is not a usable
-  // database is renamed aside and a fresh one is started; `setAside()` then
-  // names the kept copy so the author can be told.
-  static std::unique_ptr<KvStore> open(const std::filesystem::path& path, Status& status, Options options = {});
+  // Opens (or creates) the database at `path`; see `Opening` for the
+  // outcomes. Null unless the store can at least be read.
+  static std::unique_ptr<KvStore> open(const std::filesystem::path& path, Opening& opening, Options options = {});
+  // Opens an existing database for reading only: never creates, upgrades or
+  // sets anything aside, and does not wait for writers.
+  static std::unique_ptr<KvStore> openForReading(const std::filesystem::path& path, std::string& error);
 
   ~KvStore();
   KvStore(const KvStore&) = delete;
   KvStore& operator=(const KvStore&) = delete;
 
+  // Writes. Called from one thread at a time.
   Status set(std::string_view key, std::string_view value);
   Status remove(std::string_view key);
-  // Applies every change or none of them.
-  Status apply(const std::vector<Change>& changes);
+  // Applies every op in one transaction, or none of them on failure. A
+  // splice that does not fit the stored value changes nothing and is marked
+  // in `misfits` (same positions as `ops`); it does not fail the batch.
+  Status apply(const std::vector<Op>& ops, std::vector<bool>* misfits = nullptr);
+  bool readOnly() const { return readOnly_; }
+
+  // Reads, from any thread.
   std::optional<std::string> get(std::string_view key) const;
+  std::vector<KeyInfo> list() const;
   std::map<std::string, std::string> all() const;
-  // What opening read: every value, handed over once (start-up needs them all).
-  std::map<std::string, std::string> takeLoaded() { return std::move(loaded_); }
+  // Pieces of `key` from piece `from`, up to about `maxBytes`; nothing when the key is absent.
+  std::optional<Chunk> read(std::string_view key, size_t from, size_t maxBytes) const;
+  // How many pieces the value has (tests and the command-line tool).
+  std::optional<std::vector<PieceRef>> pieces(std::string_view key) const;
 
   const std::filesystem::path& path() const { return path_; }
-  const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
 
  private:
+  struct Entry;
   KvStore(std::filesystem::path path, Options options);
-  Status openDatabase();
-  Status exec(const char* sql);
-  Status readAll(std::map<std::string, std::string>& out) const;
 
+  std::optional<Entry> loadEntry(sqlite3* db, std::string_view key) const;
+  Status exec(const char* sql);
+  Status writeOne(const Op& op, bool& misfit);
+  Status setValue(std::string_view key, std::string_view value);
+  Status removeValue(std::string_view key);
+  Status spliceValue(const Op& op, bool& misfit);
+  Status writePieces(std::vector<PieceRef>& out, std::string_view text, std::vector<std::int64_t>& reusable);
+  Status deletePieces(const std::vector<std::int64_t>& ids);
+  Status saveEntry(std::string_view key, const Entry& entry);
+  void checkpoint();
+
+  friend struct Opener;
   std::filesystem::path path_;
   Options options_;
-  std::optional<std::filesystem::path> setAside_;
-  std::map<std::string, std::string> loaded_;
-  sqlite3* db_ = nullptr;  // owned; closed in the destructor
+  bool readOnly_ = false;
+  bool oldLayout_ = false;  // read-only over a database not yet upgraded
+  std::string readOnlyReason_;
+  Db writer_;  // null when read-only
+  Db reader_;
+  mutable std::mutex readerMutex_;
 };
 
 // Where the workspace lives: <user data folder>/tessaryn/workspace.db

@@ -1,57 +1,79 @@
-// tessaryn-kv DB get KEY | set KEY (value on stdin) | remove KEY | dump
+// tessaryn-kv DB get KEY | dump | pieces KEY   (read only: never waits for,
+//                                              changes or sets aside the file)
+//              | set KEY (value on stdin) | remove KEY
 //              | lock SECONDS  (holds the write lock, as another program might)
 #include <sqlite3.h>
 
 #include <chrono>
 #include <iostream>
-#include <thread>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "kv_store.h"
 
+namespace {
+
+using tessaryn::store::KvStore;
+
+int usage() {
+  std::cerr << "usage: tessaryn-kv DB get KEY | dump | pieces KEY | set KEY < value | remove KEY | lock SECONDS\n";
+  return 2;
+}
+
+int fail(const std::string& message) {
+  std::cerr << "tessaryn-kv: " << message << "\n";
+  return 1;
+}
+
+int holdLock(const char* path, double seconds) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path, &db);
+  int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
+  std::cout << (rc == SQLITE_OK ? "locked" : "busy") << std::endl;
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  sqlite3_close(db);
+  return rc == SQLITE_OK ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  using tessaryn::store::KvStore;
-  if (argc < 3) {
-    std::cerr << "usage: tessaryn-kv DB get KEY | set KEY < value | remove KEY | dump\n";
-    return 2;
-  }
-  tessaryn::store::Status status;
-  auto store = KvStore::open(argv[1], status);
-  if (!store) {
-    std::cerr << "tessaryn-kv: " << status.message << "\n";
-    return 1;
-  }
+  if (argc < 3) return usage();
   std::string command = argv[2];
-  if (command == "dump") {
-    std::cout << nlohmann::json(store->all()).dump() << "\n";
-    return 0;
-  }
-  if (argc < 4) return 2;
-  if (command == "lock") {
-    sqlite3* db = nullptr;
-    sqlite3_open(argv[1], &db);
-    int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
-    std::cout << (rc == SQLITE_OK ? "locked" : "busy") << std::endl;
-    std::this_thread::sleep_for(std::chrono::duration<double>(std::stod(argv[3])));
-    sqlite3_close(db);
-    return rc == SQLITE_OK ? 0 : 1;
-  }
-  std::string key = argv[3];
-  if (command == "get") {
-    auto value = store->get(key);
+  if (command == "lock") return argc < 4 ? usage() : holdLock(argv[1], std::stod(argv[3]));
+
+  if (command == "dump" || command == "get" || command == "pieces") {
+    if (command != "dump" && argc < 4) return usage();
+    std::string error;
+    auto store = KvStore::openForReading(argv[1], error);
+    if (!store) return fail(error);
+    if (command == "dump") {
+      std::cout << nlohmann::json(store->all()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+      return 0;
+    }
+    if (command == "pieces") {
+      auto pieces = store->pieces(argv[3]);
+      if (!pieces) return 1;
+      for (const auto& p : *pieces) std::cout << p.bytes << " " << p.units << "\n";
+      return 0;
+    }
+    auto value = store->get(argv[3]);
     if (!value) return 1;
     std::cout << *value;
     return 0;
   }
+
+  if (argc < 4 || (command != "set" && command != "remove")) return usage();
+  tessaryn::store::Opening opening;
+  auto store = KvStore::open(argv[1], opening);
+  if (!store || store->readOnly()) return fail(opening.reason);
+  tessaryn::store::Status status;
   if (command == "set") {
     std::string value((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    status = store->set(key, value);
-  } else if (command == "remove") {
-    status = store->remove(key);
+    status = store->set(argv[3], value);
   } else {
-    return 2;
+    status = store->remove(argv[3]);
   }
-  if (!status) std::cerr << "tessaryn-kv: " << status.message << "\n";
-  return status ? 0 : 1;
+  return status ? 0 : fail(status.message);
 }

@@ -54,7 +54,7 @@ class MainWindow {
  public:
   MainWindow(HostContext context, const WindowOptions& options)
       : context_(std::move(context)),
-        writer_(std::move(context_.db), context_.dbStatus, postToMainLoop, context_.initialValues),
+        writer_(std::move(context_.db), context_.refusal, postToMainLoop),
         bridge_(writer_, BridgeServices{downloadsFolder, openUrl, sourcesHost(settingsPath()),
                                         [this](const std::string& url, auto done) { sources_.fetch(url, std::move(done)); }}),
         automation_(options.automation) {}
@@ -84,8 +84,7 @@ class MainWindow {
                      G_CALLBACK(&MainWindow::onScriptMessage), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(contentManager_.get(), "tessaryn",
                                                                             nullptr);
-    installPageScripts(context_.initialValues);
-    context_.initialValues.clear();
+    installPageScripts(std::move(context_.storeScript));
 
     auto* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
     auto* settings = webkit_settings_new_with_settings("enable-developer-extras", automation_,
@@ -117,21 +116,22 @@ class MainWindow {
     g_signal_connect(view_, "close", G_CALLBACK(&MainWindow::onViewClose), this);
     g_signal_connect(view_, "notify::title", G_CALLBACK(&MainWindow::onTitleChanged), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::onDecidePolicy), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(&MainWindow::onLoadChanged), this);
 
     webkit_web_view_load_uri(view_, config::kStartUri);
     gtk_widget_show_all(window_);
     gtk_window_present(GTK_WINDOW(window_));
   }
 
-  void installPageScripts(const std::map<std::string, std::string>& values) {
+  void installPageScripts(std::string storeScript) {
     auto* manager = contentManager_.get();
     webkit_user_content_manager_remove_all_scripts(manager);
     auto* opener = webkit_user_script_new(linkOpenerScript(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, opener);
     webkit_user_script_unref(opener);
-    auto snapshot = storeSnapshotScript(values, context_.notices);
-    auto* store = webkit_user_script_new(snapshot.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+    if (storeScript.empty()) return;
+    auto* store = webkit_user_script_new(storeScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, store);
     webkit_user_script_unref(store);
@@ -164,27 +164,24 @@ class MainWindow {
   static gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                   gpointer data) {
     auto* self = static_cast<MainWindow*>(data);
-    Request request;
-    if (jsc_value_is_object(value)) {
-      std::unique_ptr<gchar*, decltype(&g_strfreev)> names(jsc_value_object_enumerate_properties(value), g_strfreev);
-      for (gchar** name = names.get(); name && *name; ++name) {
-        GPtr<JSCValue> property(jsc_value_object_get_property(value, *name));
-        if (!jsc_value_is_string(property.get()) && !jsc_value_is_number(property.get()) &&
-            !jsc_value_is_boolean(property.get()))
-          continue;
-        std::unique_ptr<gchar, decltype(&g_free)> text(jsc_value_to_string(property.get()), g_free);
-        request[*name] = text ? text.get() : "";
-      }
-    }
+    // Each message is one JSON text; anything else gets the bridge's error reply.
+    std::unique_ptr<gchar, decltype(&g_free)> text(
+        jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr, g_free);
     GPtr<JSCContext> jsContext(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))));
     webkit_script_message_reply_ref(reply);
     std::shared_ptr<WebKitScriptMessageReply> held(reply, webkit_script_message_reply_unref);
     std::shared_ptr<JSCContext> heldContext(jsContext.release(), g_object_unref);
-    self->bridge_.handle(request, [held, heldContext](std::string json) {
+    self->bridge_.handleMessage(text ? text.get() : "", [held, heldContext](std::string json) {
       GPtr<JSCValue> answer(jsc_value_new_string(heldContext.get(), json.c_str()));
       webkit_script_message_reply_return_value(held.get(), answer.get());
     });
     return TRUE;
+  }
+
+  // Once the page holds its copy of the store, the script that carried it
+  // (the size of the open project) is let go; a reload gets a fresh one.
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_FINISHED) static_cast<MainWindow*>(data)->installPageScripts({});
   }
 
   static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -198,7 +195,10 @@ class MainWindow {
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (scheme == config::kScheme || scheme == "about")) {
       // A document loaded again gets the store as it is now; the first one
       // already has the copy made at start-up.
-      if (scheme == config::kScheme && !self->firstLoad_) self->installPageScripts(self->writer_.snapshot());
+      if (scheme == config::kScheme && !self->firstLoad_) {
+        self->writer_.waitIdle(kCloseFlushLimit);  // the new copy includes every write sent before
+        self->installPageScripts(storeHandoverScript(self->writer_.store(), self->context_.notices));
+      }
       if (scheme == config::kScheme) self->firstLoad_ = false;
       webkit_policy_decision_use(decision);
       return TRUE;

@@ -7,13 +7,15 @@ export function hostAvailable() {
   return Boolean(handler());
 }
 
-// Sends `fields` (strings, numbers, booleans) with the operation name and
-// resolves with the host's reply object; never rejects.
+// Sends `fields` (any JSON values) with the operation name and resolves with
+// the host's reply object; never rejects. The message travels as one JSON
+// text, so what arrives is what was sent (U+0000 included; a lone surrogate
+// arrives as U+FFFD).
 export async function call(op, fields = {}) {
   const h = handler();
   if (!h) return { ok: false, error: "hôte absent" };
   try {
-    const text = await h.postMessage({ ...fields, op });
+    const text = await h.postMessage(JSON.stringify({ ...fields, op }));
     return JSON.parse(text);
   } catch (e) {
     return { ok: false, error: String(e?.message || e) };

@@ -1,10 +1,16 @@
 // The workspace's key-value store. Reads are synchronous from the copy the
 // host handed over before this script ran; every write is sent to the host
 // at once, in order, and is acknowledged once committed on disk.
+//
+// The host hands over at once every small value, the index and the current
+// project; other long values (the other projects) arrive soon after start:
+// `whenLoaded(key)` resolves once a key's value is here.
 import { call, hostAvailable } from "./bridge.js";
 
 const values = new Map(Array.isArray(globalThis.__tessarynStore) ? globalThis.__tessarynStore : []);
+const later = Array.isArray(globalThis.__tessarynLater) ? globalThis.__tessarynLater : [];
 delete globalThis.__tessarynStore;
+delete globalThis.__tessarynLater;
 
 const latestSeq = new Map(); // key -> sequence number of its newest write
 const editTokens = new Map(); // key -> token of the writer's edit that gave its value
@@ -14,12 +20,117 @@ let seq = 0;
 let onRefused = () => {};
 let failing = false;
 
+// --- Text the host keeps exactly -------------------------------------------
+
+// A lone surrogate cannot be stored: it becomes U+FFFD, on the host and in
+// this copy alike.
+const LONE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
+const wellFormed = (s) => (s.isWellFormed ? s.isWellFormed() : !LONE.test(s));
+const mend = (s) => (wellFormed(s) ? s : s.toWellFormed ? s.toWellFormed() : s.replace(new RegExp(LONE, "g"), "\uFFFD"));
+
+// --- Values that arrive after start ----------------------------------------
+
+const pending = new Map(); // key -> { waiters: [resolve], failures }
+for (const key of later) if (!values.has(key)) pending.set(key, { waiters: [], failures: 0 });
+let loading = false;
+
+function settle(key, loaded) {
+  unreadable.delete(key);
+  const entry = pending.get(key);
+  if (!entry) return;
+  pending.delete(key);
+  for (const resolve of entry.waiters) resolve(loaded);
+}
+
+// Reads one value, a run of pieces per message, so the page stays free
+// between two messages. Gives up on the key if it changed meanwhile here.
+async function loadValue(key) {
+  let parts = [];
+  let from = 0;
+  let rev = null;
+  for (;;) {
+    const reply = await call("store.read", { key, from });
+    if (!pending.has(key)) return true; // written here meanwhile: this copy wins
+    if (!reply.ok) return false;
+    if (reply.missing) {
+      settle(key, true);
+      return true;
+    }
+    if (rev !== null && reply.rev !== rev) {
+      parts = [];
+      from = 0;
+      rev = null;
+      continue;
+    }
+    rev = reply.rev;
+    parts.push(reply.text);
+    from = reply.next;
+    if (reply.done) {
+      values.set(key, parts.join(""));
+      settle(key, true);
+      return true;
+    }
+  }
+}
+
+const unreadable = new Set(); // keys the host could not read: tried again when asked for
+
+async function loadPending() {
+  if (loading || !hostAvailable()) return;
+  loading = true;
+  while (pending.size) {
+    const [key, entry] = pending.entries().next().value;
+    if (await loadValue(key)) continue;
+    if (!pending.has(key)) continue;
+    // Not readable now: try again a little later, then tell the waiters.
+    if (++entry.failures < 3) {
+      await new Promise((r) => setTimeout(r, 200));
+      continue;
+    }
+    pending.delete(key);
+    unreadable.add(key);
+    for (const resolve of entry.waiters) resolve(false);
+  }
+  loading = false;
+}
+
+// Resolves true once `key`'s value is in this copy (at once when it already
+// is, or when the key was never stored), false when the host could not read
+// it. Ask for it before reading a value that may arrive after start: the
+// key is then read next.
+export function whenLoaded(key) {
+  key = mend(String(key));
+  if (unreadable.delete(key)) pending.set(key, { waiters: [], failures: 0 });
+  const entry = pending.get(key);
+  if (!entry) return Promise.resolve(true);
+  // Map order is insertion order: this key goes first.
+  const rest = [...pending].filter(([k]) => k !== key);
+  pending.clear();
+  pending.set(key, entry);
+  for (const [k, e] of rest) pending.set(k, e);
+  const arrived = new Promise((resolve) => entry.waiters.push(resolve));
+  loadPending();
+  return arrived;
+}
+
+// Starts once the page has drawn its first frame, so start-up never waits for it.
+function startLoading() {
+  if (!pending.size) return;
+  requestAnimationFrame(() => setTimeout(loadPending, 0));
+}
+if (typeof document !== "undefined" && document.readyState !== "complete")
+  addEventListener("load", startLoading, { once: true });
+else startLoading();
+
+// --- Reads -----------------------------------------------------------------
+
 export function getItem(key) {
+  key = mend(String(key));
   return values.has(key) ? values.get(key) : null;
 }
 
 export function keys() {
-  return [...values.keys()];
+  return [...values.keys(), ...pending.keys(), ...unreadable];
 }
 
 // Called with the host's reason the first time a write is refused after a
@@ -28,62 +139,75 @@ export function setRefusalHandler(fn) {
   onRefused = fn;
 }
 
+// --- Writes ----------------------------------------------------------------
+
 // Values this long travel as the part that changed (a keystroke in a long
 // novel must not copy the whole project across to the host).
 const SPLICE_FROM = 64 * 1024;
 const CHUNK = 4096;
 
-function commonPrefix(a, b) {
-  const max = Math.min(a.length, b.length);
+const isHigh = (c) => (c & 0xfc00) === 0xd800;
+const isLow = (c) => (c & 0xfc00) === 0xdc00;
+
+// Length of the common start of a[aFrom, aTo) and b[bFrom, bTo).
+function commonPrefix(a, aFrom, aTo, b, bFrom, bTo) {
+  const max = Math.min(aTo - aFrom, bTo - bFrom);
   let i = 0;
-  while (i + CHUNK <= max && a.slice(i, i + CHUNK) === b.slice(i, i + CHUNK)) i += CHUNK;
-  while (i < max && a.charCodeAt(i) === b.charCodeAt(i)) i++;
+  while (i + CHUNK <= max && a.slice(aFrom + i, aFrom + i + CHUNK) === b.slice(bFrom + i, bFrom + i + CHUNK)) i += CHUNK;
+  while (i < max && a.charCodeAt(aFrom + i) === b.charCodeAt(bFrom + i)) i++;
   // Never split a surrogate pair.
-  if (i > 0 && (a.charCodeAt(i - 1) & 0xfc00) === 0xd800) i--;
+  if (i > 0 && isHigh(a.charCodeAt(aFrom + i - 1))) i--;
   return i;
 }
 
-function commonSuffix(a, b, prefix) {
-  const max = Math.min(a.length, b.length) - prefix;
+// Length of the common end of a[aFrom, aTo) and b[bFrom, bTo).
+function commonSuffix(a, aFrom, aTo, b, bFrom, bTo) {
+  const max = Math.min(aTo - aFrom, bTo - bFrom);
   let i = 0;
-  while (i + CHUNK <= max && a.slice(a.length - i - CHUNK, a.length - i) === b.slice(b.length - i - CHUNK, b.length - i))
-    i += CHUNK;
-  while (i < max && a.charCodeAt(a.length - 1 - i) === b.charCodeAt(b.length - 1 - i)) i++;
-  if (i > 0 && (a.charCodeAt(a.length - i) & 0xfc00) === 0xdc00) i--;
+  while (i + CHUNK <= max && a.slice(aTo - i - CHUNK, aTo - i) === b.slice(bTo - i - CHUNK, bTo - i)) i += CHUNK;
+  while (i < max && a.charCodeAt(aTo - 1 - i) === b.charCodeAt(bTo - 1 - i)) i++;
+  if (i > 0 && isLow(a.charCodeAt(aTo - i))) i--;
   return i;
 }
 
-function request(key, value, previous, edit, editsHeldValue) {
-  if (value === null) return call("store.remove", { key });
-  // A writer that knows what it changed saves the comparison of two long texts.
-  if (editsHeldValue && edit.insert !== null) {
-    return call("store.splice", { key, at: edit.at, remove: edit.remove, insert: edit.insert, length: value.length });
+// The smallest splice that turns `previous` into `value`: { at, remove, insert }.
+// With `hint` (a splice known to do it) only the replaced stretch is compared.
+function smallestSplice(previous, value, hint) {
+  let at = 0;
+  let remove = previous.length;
+  let insert = value;
+  let insertFrom = 0;
+  let insertTo = value.length;
+  if (hint) {
+    at = hint.at;
+    remove = hint.remove;
+    insert = hint.insert;
+    insertTo = insert.length;
   }
-  if (typeof previous === "string" && previous.length >= SPLICE_FROM && value.length >= SPLICE_FROM) {
-    const at = commonPrefix(previous, value);
-    const tail = commonSuffix(previous, value, at);
-    return call("store.splice", {
-      key,
-      at,
-      remove: previous.length - at - tail,
-      insert: value.slice(at, value.length - tail),
-      length: value.length,
-    });
-  }
-  return call("store.set", { key, value });
+  const head = commonPrefix(previous, at, at + remove, insert, insertFrom, insertTo);
+  at += head;
+  remove -= head;
+  insertFrom += head;
+  const tail = commonSuffix(previous, at, at + remove, insert, insertFrom, insertTo);
+  remove -= tail;
+  insertTo -= tail;
+  return { at, remove, insert: insert.slice(insertFrom, insertTo) };
 }
 
-function send(key, value, previous = null, edit = null) {
+function request(key, value) {
+  if (value === null) return call("store.remove", { key });
+  if (typeof value === "string") return call("store.set", { key, value });
+  return call("store.splice", { key, ...value });
+}
+
+function send(key, body) {
   const mySeq = ++seq;
   latestSeq.set(key, mySeq);
-  // The edit applies only if its base is what this key holds (same writer, same value).
-  const editsHeldValue = Boolean(edit && edit.base !== null && editTokens.get(key) === edit.base);
-  if (edit && edit.token) editTokens.set(key, edit.token);
-  else editTokens.delete(key);
-  const done = request(key, value, previous, edit, editsHeldValue).then((reply) => {
+  const done = request(key, body).then((reply) => {
     inflight.delete(done);
     if (reply.resync) {
-      // The host lost track of this value: send it whole, unless a newer write follows.
+      // The host's value is not the one this splice was made for (it kept
+      // its own): send the value whole, unless a newer write follows.
       return latestSeq.get(key) === mySeq ? send(key, values.has(key) ? values.get(key) : null) : false;
     }
     if (reply.ok) {
@@ -91,7 +215,7 @@ function send(key, value, previous = null, edit = null) {
       return true;
     }
     // Keep the change to write it again with the next write, unless a newer one replaced it.
-    if (latestSeq.get(key) === mySeq) refused.set(key, value);
+    if (latestSeq.get(key) === mySeq) refused.set(key, values.has(key) ? values.get(key) : null);
     if (!failing) {
       failing = true;
       onRefused(reply.error || "erreur inconnue");
@@ -102,24 +226,66 @@ function send(key, value, previous = null, edit = null) {
   return done;
 }
 
-function write(key, value, edit = null) {
+// What travels for this write, and the value this copy keeps (the host's).
+function plan(key, value, edit) {
   const previous = values.has(key) ? values.get(key) : null;
-  if (value === null) values.delete(key);
-  else values.set(key, value);
-  if (!hostAvailable()) return Promise.resolve(false);
-  // A value refused earlier goes whole: the host never took it.
+  // The edit applies only if its base is what this key holds (same writer, same value).
+  const hinted = Boolean(edit && edit.base !== null && edit.insert !== null && editTokens.get(key) === edit.base);
+  editTokens.delete(key);
+  if (typeof previous === "string" && (hinted || (previous.length >= SPLICE_FROM && value.length >= SPLICE_FROM))) {
+    const splice = smallestSplice(previous, value, hinted ? edit : null);
+    let kept = value;
+    if (!wellFormed(splice.insert)) {
+      splice.insert = mend(splice.insert);
+      kept = previous.slice(0, splice.at) + splice.insert + previous.slice(splice.at + splice.remove);
+    } else if (edit && edit.token) {
+      editTokens.set(key, edit.token);
+    }
+    return { body: { ...splice, length: kept.length }, kept };
+  }
+  const kept = mend(value);
+  if (kept === value && edit && edit.token) editTokens.set(key, edit.token);
+  return { body: kept, kept };
+}
+
+// A value still on its way from the disk is never overwritten by one made
+// without it (a project shown before its cards arrived would replace them).
+const NOT_YET = "ce projet arrive encore du disque : réessaie dans un instant";
+
+function write(key, value, edit = null) {
+  key = mend(String(key));
+  if (value !== null && (pending.has(key) || unreadable.has(key))) {
+    if (!failing) {
+      failing = true;
+      onRefused(NOT_YET);
+    }
+    return Promise.resolve(false);
+  }
+  settle(key, true); // a removal here wins over a value still on its way
   const wasRefused = refused.delete(key);
+  let body = null;
+  if (value === null) {
+    values.delete(key);
+    editTokens.delete(key);
+  } else {
+    // A value refused earlier goes whole: the host never took it.
+    if (wasRefused) values.delete(key);
+    ({ body, kept: value } = plan(key, value, edit));
+    values.set(key, value);
+  }
+  if (!hostAvailable()) return Promise.resolve(false);
   for (const [k, v] of [...refused]) {
     refused.delete(k);
     send(k, v);
   }
-  return send(key, value, wasRefused ? null : previous, wasRefused ? null : edit);
+  return send(key, body);
 }
 
 // Resolves true once the value is committed, false if the host refused it
 // (the value stays in memory and is sent again with the next write).
-// `edit` ({ base, at, remove, insert }) may say how `value` differs from
-// `base`; it is used only when `base` is the value held for the key.
+// `edit` ({ base, token, at, remove, insert }) may say how `value` differs
+// from the value written with token `base`; it is used only when that is
+// the value held for the key.
 export function setItem(key, value, edit = null) {
   return write(key, String(value), edit);
 }
@@ -140,3 +306,8 @@ export async function flush() {
 }
 
 globalThis.__tessarynFlush = flush;
+
+// For tests that check what the store holds as the page sees it (only when
+// driven by WebDriver: an author's page exposes nothing).
+if (globalThis.navigator?.webdriver === true)
+  globalThis.tessarynStore = { getItem, keys, setItem, removeItem, whenLoaded, flush };

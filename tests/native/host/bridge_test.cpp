@@ -25,10 +25,11 @@ struct Fixture {
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
-    store::Status status = store::Status::failure("le disque est plein");
     std::unique_ptr<store::KvStore> db;
-    if (storeOpens) db = store::KvStore::open(dir / "ws.db", status);
-    writer = std::make_unique<host::StoreWriter>(std::move(db), status, [](std::function<void()> fn) { fn(); });
+    store::Opening opening;
+    if (storeOpens) db = store::KvStore::open(dir / "ws.db", opening);
+    writer = std::make_unique<host::StoreWriter>(std::move(db), "le disque est plein",
+                                                 [](std::function<void()> fn) { fn(); });
     host::BridgeServices services{[this] { return dir / "Downloads"; },
                                   [this](const std::string& url, std::string& error) {
                                     if (!host::isOpenableUrl(url)) {
@@ -45,10 +46,13 @@ struct Fixture {
     fs::remove_all(dir);
   }
 
-  json call(const host::Request& request) {
+  json call(const host::Request& request) { return send(request.dump()); }
+
+  // A message as the page sends it: one JSON text.
+  json send(const std::string& text) {
     std::promise<std::string> reply;
     auto answer = reply.get_future();
-    bridge->handle(request, [&reply](std::string text) { reply.set_value(std::move(text)); });
+    bridge->handleMessage(text, [&reply](std::string answerText) { reply.set_value(std::move(answerText)); });
     return json::parse(answer.get());
   }
 };
@@ -60,11 +64,11 @@ TEST(Bridge, StoreWritesAreCommittedBeforeTheReply) {
   EXPECT_EQ(f.call({{"op", "store.set"}, {"key", "qelm:cur"}, {"value", "roman.js"}}), json({{"ok", true}}));
   // Only the changed part travels: "[{\"t\":\"é😀\"}]" → "[{\"t\":\"éa😀b\"}]"
   EXPECT_EQ(f.call({{"op", "store.set"}, {"key", "p"}, {"value", "[{\"t\":\"é😀\"}]"}})["ok"], true);
-  EXPECT_EQ(f.call({{"op", "store.splice"}, {"key", "p"}, {"at", "8"}, {"remove", "0"}, {"insert", "a"}, {"length", "14"}})["ok"], true);
-  EXPECT_EQ(f.call({{"op", "store.splice"}, {"key", "p"}, {"at", "11"}, {"remove", "0"}, {"insert", "b"}, {"length", "15"}})["ok"], true);
+  EXPECT_EQ(f.call({{"op", "store.splice"}, {"key", "p"}, {"at", 8}, {"remove", 0}, {"insert", "a"}, {"length", 14}})["ok"], true);
+  EXPECT_EQ(f.call({{"op", "store.splice"}, {"key", "p"}, {"at", 11}, {"remove", 0}, {"insert", "b"}, {"length", 15}})["ok"], true);
   f.writer.reset();  // closes the database
-  store::Status status;
-  auto db = store::KvStore::open(f.dir / "ws.db", status);
+  store::Opening opening;
+  auto db = store::KvStore::open(f.dir / "ws.db", opening);
   EXPECT_EQ(db->get("qelm:cur").value_or(""), "roman.js");
   EXPECT_EQ(db->get("p").value_or(""), "[{\"t\":\"éa😀b\"}]");
 }
@@ -73,22 +77,23 @@ TEST(Bridge, ASpliceThatDoesNotFitAsksForTheWholeValue) {
   Fixture f;
   ASSERT_EQ(f.call({{"op", "store.set"}, {"key", "p"}, {"value", "a😀b"}})["ok"], true);
   struct Case {
-    const char* at;
-    const char* remove;
-    const char* length;
-  } cases[] = {{"2", "0", "5"},    // inside the surrogate pair
-               {"9", "0", "5"},    // beyond the end
-               {"0", "9", "1"},    // removes more than there is
-               {"0", "0", "99"}};  // lengths disagree
+    int at;
+    int remove;
+    int length;
+  } cases[] = {{2, 0, 5},    // inside the surrogate pair
+               {9, 0, 5},    // beyond the end
+               {0, 9, 1},    // removes more than there is
+               {0, 0, 99}};  // lengths disagree
   for (const auto& c : cases) {
     ASSERT_EQ(f.call({{"op", "store.set"}, {"key", "p"}, {"value", "a😀b"}})["ok"], true);
     auto r = f.call({{"op", "store.splice"}, {"key", "p"}, {"at", c.at}, {"remove", c.remove}, {"insert", "x"}, {"length", c.length}});
     EXPECT_EQ(r["ok"], false) << c.at;
     EXPECT_EQ(r["resync"], true) << c.at;
+    EXPECT_EQ(f.writer->store()->get("p"), "a😀b") << "a splice that does not fit never deletes";
   }
-  auto unknown = f.call({{"op", "store.splice"}, {"key", "nope"}, {"at", "0"}, {"remove", "0"}, {"insert", "x"}, {"length", "1"}});
+  auto unknown = f.call({{"op", "store.splice"}, {"key", "nope"}, {"at", 0}, {"remove", 0}, {"insert", "x"}, {"length", 1}});
   EXPECT_EQ(unknown["resync"], true);
-  EXPECT_EQ(f.call({{"op", "store.splice"}, {"key", "p"}, {"at", "-1"}, {"remove", "0"}, {"insert", "x"}, {"length", "1"}})["ok"], false);
+  EXPECT_EQ(f.call({{"op", "store.splice"}, {"key", "p"}, {"at", -1}, {"remove", 0}, {"insert", "x"}, {"length", 1}})["ok"], false);
 }
 
 TEST(Bridge, RefusedWritesSayWhy) {
@@ -102,6 +107,9 @@ TEST(Bridge, MalformedRequestsGetAnErrorReply) {
   Fixture f;
   const host::Request requests[] = {
       {},
+      json::array({"op", "store.set"}),
+      {{"op", 3}},
+      {{"op", "store.splice"}, {"key", "k"}, {"at", "0"}, {"remove", 0}, {"insert", "x"}, {"length", 1}},
       {{"op", "store.set"}, {"key", "k"}},
       {{"op", "store.remove"}},
       {{"op", "download.save"}, {"name", "a.json"}},
@@ -109,7 +117,8 @@ TEST(Bridge, MalformedRequestsGetAnErrorReply) {
       {{"op", "url.open"}},
       {{"op", "shell.exec"}, {"cmd", "rm -rf /"}},
   };
-  for (const auto& r : requests) EXPECT_EQ(f.call(r)["ok"], false);
+  for (const auto& r : requests) EXPECT_EQ(f.call(r)["ok"], false) << r.dump();
+  for (const char* text : {"", "{", "not json", "[1,2]", "\"op\""}) EXPECT_EQ(f.send(text)["ok"], false) << text;
 }
 
 TEST(Bridge, PageTextInAReplyStaysText) {
@@ -177,14 +186,4 @@ TEST(Bridge, BadBooksAndManuscriptsAreRefusedWithTheReaderMessage) {
   EXPECT_EQ(notZip["ok"], false);
   EXPECT_EQ(notZip["error"], "archive illisible");
   EXPECT_FALSE(fs::exists(f.dir / "Downloads" / "projet.epub"));
-}
-
-TEST(Utf16Offsets, Table) {
-  const std::string text = "abcdefghijklé😀mnopqrstuvwxyz";  // 12 ASCII, é, 😀 (2 units), 14 ASCII
-  struct Case {
-    size_t units;
-    std::optional<size_t> bytes;
-  } cases[] = {{0, 0}, {8, 8}, {12, 12}, {13, 14}, {14, std::nullopt}, {15, 18}, {29, 32}, {30, std::nullopt}};
-  for (const auto& c : cases) EXPECT_EQ(host::utf8OffsetOfUtf16(text, c.units), c.bytes) << c.units;
-  EXPECT_EQ(host::utf16Length(text), 29u);
 }

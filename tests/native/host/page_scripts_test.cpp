@@ -1,5 +1,10 @@
 #include "page_scripts.h"
 
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 #include <jsc/jsc.h>
 
@@ -93,5 +98,69 @@ TEST(StoreSnapshotScript, EveryCharacterComesThroughOrBecomesAReplacement) {
       }
     }
     EXPECT_EQ(viaPage, expected) << c.name;
+  }
+}
+
+namespace {
+
+struct StoreDir {
+  std::filesystem::path dir;
+  std::unique_ptr<tessaryn::store::KvStore> db;
+  explicit StoreDir(const std::map<std::string, std::string>& values) {
+    dir = std::filesystem::temp_directory_path() /
+          ("tessaryn-handover-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    tessaryn::store::Opening opening;
+    db = tessaryn::store::KvStore::open(dir / "ws.db", opening);
+    for (const auto& [k, v] : values) db->set(k, v);
+  }
+  ~StoreDir() {
+    db.reset();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+}  // namespace
+
+// At start the page gets the index, the project its start-up will load (with
+// its notes) and every small value; other long values are named, to be read later.
+TEST(StoreHandoverScript, HandsOverWhatStartUpReadsAndNamesTheRest) {
+  const std::string longValue = "[" + std::string(200 * 1024, 'x') + "]";
+  const std::string idx = R"([{"name":"Un","file":"un.js"},{"name":"Deux","file":"deux.js"}])";
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> extra;
+    std::string current;  // whose long values come at once
+    bool everything;
+  } cases[] = {
+      {"the current project", {{"qelm:cur", "deux.js"}}, "deux.js", false},
+      {"an unknown current: the first of the index", {{"qelm:cur", "autre.js"}}, "un.js", false},
+      {"before the migration has run: everything", {{"qelm:cur", "deux.js"}}, "", true},
+  };
+  for (const auto& c : cases) {
+    std::map<std::string, std::string> values = {
+        {"qelm:idx", idx},
+        {"qelm:lang", "en"},
+        {"qelm:ovr:un.js", longValue + "1"},
+        {"qelm:ovr:deux.js", longValue + "2"},
+        {"qelm:notes2:deux.js", longValue + "n"},
+    };
+    if (!c.everything) values["qelm:migrated2"] = "1";
+    values.insert(c.extra.begin(), c.extra.end());
+    StoreDir store(values);
+    Js js;
+    js.eval("var window = globalThis;");
+    js.eval(tessaryn::host::storeHandoverScript(store.db.get(), {}));
+    for (const auto& [key, value] : values) {
+      bool now = c.everything || value.size() < 1000 || key == "qelm:ovr:" + c.current ||
+                 key == "qelm:notes2:" + c.current;
+      std::string probe = "new Map(window.__tessarynStore).get(" + nlohmann::json(key).dump() + ")";
+      EXPECT_EQ(js.eval("String(" + probe + " === " + nlohmann::json(value).dump() + ")"), now ? "true" : "false")
+          << c.name << ": " << key;
+      EXPECT_EQ(js.eval("String(window.__tessarynLater.includes(" + nlohmann::json(key).dump() + "))"),
+                now ? "false" : "true")
+          << c.name << ": " << key;
+    }
   }
 }

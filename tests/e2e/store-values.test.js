@@ -1,0 +1,74 @@
+// Values reach the store exactly as the page holds them: U+0000, lone
+// surrogates, long values edited as splices, projects that arrive after start.
+import assert from "node:assert/strict";
+import { after, test } from "node:test";
+import { cleanup, launch, readStore } from "./harness.js";
+
+const profiles = [];
+after(() => profiles.forEach(cleanup));
+async function start(options) {
+  const app = await launch(options);
+  profiles.push(app.profile);
+  return app;
+}
+
+const novel = (n, words) =>
+  Array.from({ length: n }, (_, i) => ({ id: "c_" + i, t: "Chapitre " + i, full: "<div>" + "mot été ".repeat(words) + "</div>" }));
+
+test("text with U+0000 and lone surrogates is stored as the page keeps it", async () => {
+  const app = await start();
+  // In a project, JSON carries a lone surrogate as an escape: kept exactly.
+  const kept = await app.exec(`
+    tessaryn.ws.beats[0].t = 'a\\u0000b\\ud800c';
+    return tessaryn.save().then((ok) => [ok, tessarynStore.getItem('qelm:ovr:nouveau-projet.js')]);`);
+  assert.equal(kept[0], true);
+  // A raw value cannot hold one: it becomes U+FFFD here and in the page's copy alike.
+  const raw = await app.exec(`const s = tessarynStore;
+    return Promise.all([s.setItem('qelm:cur\\u0000x', 'ailleurs\\udc00'), s.setItem('qelm:pseudo', '\\ud83d')])
+      .then((oks) => [oks, s.getItem('qelm:cur\\u0000x'), s.getItem('qelm:pseudo'), s.getItem('qelm:cur')]);`);
+  assert.deepEqual(raw, [[true, true], "ailleurs\ufffd", "\ufffd", "nouveau-projet.js"]);
+  await app.quit();
+  const stored = readStore(app.profile);
+  assert.equal(stored["qelm:ovr:nouveau-projet.js"], kept[1], "the page's copy is the stored one");
+  assert.equal(JSON.parse(stored["qelm:ovr:nouveau-projet.js"])[0].t, "a\u0000b\ud800c");
+  assert.equal(stored["qelm:cur\u0000x"], "ailleurs\ufffd");
+  assert.equal(stored["qelm:pseudo"], "\ufffd");
+  assert.equal(stored["qelm:cur"], "nouveau-projet.js", "a key cut at U+0000 would have overwritten it");
+});
+
+test("edits of a long value travel as splices and the store ends exactly as the page", async () => {
+  const base = JSON.stringify(novel(30, 3000));
+  const app = await start({ store: { "qelm:ovr:nouveau-projet.js": base } });
+  const expected = await app.exec(`
+    const key = 'qelm:ovr:nouveau-projet.js', s = tessarynStore;
+    let v = s.getItem(key);
+    const edits = [
+      (v) => v.slice(0, 10) + '😀' + v.slice(10),
+      (v) => v.slice(0, 11) + v.slice(12),              // half of the pair just written: mended
+      (v) => v + ' fin',
+      (v) => v.slice(0, 50000) + v.slice(150000),
+      (v) => 'début ' + v,
+      (v) => v.slice(0, 70000) + '\\ud800' + v.slice(70000),
+      (v) => v.slice(0, 200) + 'x'.repeat(300000) + v.slice(200),
+    ];
+    for (const edit of edits) { v = edit(v); s.setItem(key, v); }
+    return s.flush().then(() => s.getItem(key));`);
+  assert.equal(expected.includes("\ud800"), false);
+  await app.quit();
+  assert.equal(readStore(app.profile)["qelm:ovr:nouveau-projet.js"], expected);
+});
+
+test("other projects arrive after start, whole, without being asked", async () => {
+  const other = JSON.stringify(novel(20, 2000));
+  const idx = [
+    { name: "Un", file: "un.js" },
+    { name: "Autre", file: "autre.js" },
+  ];
+  const app = await start({
+    store: { "qelm:idx": JSON.stringify(idx), "qelm:cur": "un.js", "qelm:ovr:un.js": JSON.stringify(novel(2, 10)), "qelm:ovr:autre.js": other },
+  });
+  assert.ok(await app.exec("return tessarynStore.keys().includes('qelm:ovr:autre.js')"));
+  assert.equal(await app.exec("return tessarynStore.whenLoaded('qelm:ovr:autre.js').then(() => tessarynStore.getItem('qelm:ovr:autre.js'))"), other);
+  assert.equal(await app.exec("return tessarynStore.whenLoaded('qelm:ovr:absent.js')"), true);
+  await app.quit();
+});
