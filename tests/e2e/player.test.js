@@ -524,3 +524,49 @@ test("the playlist shows names as plain text, the current track marked; the pane
   await app.exec("tessaryn.setLang('fr')");
   assert.equal(await app.exec("return document.querySelector('.wa-pltitle').textContent"), "PLAYLIST · 7 titres");
 });
+
+test("the pane looks the same in a dark and a light palette, French and English (screenshots)", async () => {
+  const app = dropApp;
+  const pickPalette = async (id) => {
+    await click(app, "prefsBtn");
+    await app.driver.findElement(By.css(`#palGrid .sw.pal-${id}`)).click();
+    await app.driver.findElement(By.css("#prefs .x")).click();
+    await until(() => app.exec(`return document.body.classList.contains('pal-${id}') && !document.querySelector('.modal.show')`), id);
+  };
+  // Colours and boxes of the pane's parts, and where the rows stand.
+  const layout = () =>
+    app.exec(`
+      const q = (sel) => document.querySelector(sel);
+      const box = (sel) => { const r = q(sel).getBoundingClientRect(); return [Math.round(r.top), Math.round(r.bottom), Math.round(r.width), Math.round(r.height)]; };
+      const style = (sel) => getComputedStyle(q(sel));
+      const colours = [
+        ...['.wa-ctl', '.wa-lcd', '.wa-pl', '.wa-pltitle', '.wa-row.cur', '.wa-foot', '#waBig', '#waPlay']
+          .map((sel) => style(sel).backgroundColor + ' ' + style(sel).backgroundImage),
+        ...['#waTime', '#waTitle', '#waRate', '.wa-slabel', '.wa-pltitle', '.wa-row.cur', '.wa-row:not(.cur)', '#apMsg', '#waPlay']
+          .map((sel) => style(sel).color),
+      ];
+      return { colours, seek: box('#waSeek'), sliders: box('.wa-sliders'), viz: box('#waViz'), transport: box('.wa-transport'),
+        big: box('#waBig'), bigCanvas: box('#waBigCv'), time: box('#waTime') };`);
+
+  await tab(app, "player");
+  await clickRow(app, 0);
+  await playingTrack(app, 1);
+  await click(app, "waBigBtn");
+  await until(async () => (await app.exec("return tessaryn.player.bigFrames()")) > 30, "the tunnel drawing");
+  const shots = [];
+  let first = null;
+  for (const [palette, lang] of [["encre", "fr"], ["papier", "fr"], ["papier", "en"], ["encre", "en"]]) {
+    await pickPalette(palette);
+    await app.exec(`tessaryn.setLang('${lang}')`);
+    const l = await layout();
+    first ||= l;
+    assert.deepEqual(l.colours, first.colours, `${palette}: the player keeps its own colours`);
+    assert.ok(l.seek[1] + 5 <= l.sliders[0], "the sliders stand 5 px under the seek bar");
+    assert.ok(l.sliders[1] <= l.transport[0] - 10, "the transport row 10 px below");
+    assert.deepEqual(l.viz.slice(2), [86, 42], "84 × 40 with its border");
+    assert.ok(l.time[2] >= 66);
+    assert.deepEqual([l.big[3], l.bigCanvas[3]], [231, 230]);
+    shots.push(await app.screenshot(`player-${palette}-${lang}`));
+  }
+  assert.equal(shots.length, 4);
+});

@@ -164,8 +164,11 @@ export function mountPlayer(root, { panel, waShow }) {
     }
     part("waTime").textContent = fmtTime(audio.currentTime);
   });
-  audio.addEventListener("loadedmetadata", () => {
-    part("waRate").textContent = rateLine(audio.duration);
+  const showRate = () => (part("waRate").textContent = rateLine(audio.duration));
+  audio.addEventListener("loadedmetadata", showRate);
+  // Some decoders first give an estimate, then the true duration.
+  audio.addEventListener("durationchange", () => {
+    if (audio.readyState >= HTMLMediaElement.HAVE_METADATA) showRate();
   });
   audio.addEventListener("playing", () => {
     part("waPlay").textContent = "⏸";
