@@ -485,6 +485,52 @@ test("one track, shuffled: every end plays it again; an undecodable file stays c
   await app.quit();
 });
 
+test("without an audio graph the music plays on, the failure logged; seeking before metadata does nothing", async () => {
+  const app = await start();
+  await openPanel(app);
+  // The platform refuses the audio graph.
+  await app.exec(`window.__logged = [];
+    const log = console.error;
+    console.error = (...args) => { __logged.push(args.map(String).join(' ')); log(...args); };
+    window.AudioContext = class { constructor() { throw new Error('pas de sortie audio'); } };`);
+  const wav = readFileSync(longWav(app, "Long.wav")).toString("base64");
+  // Added and sought in one go: the track has no metadata yet.
+  const atOnce = await app.exec(
+    `const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+     tessaryn.player.apAddAudioFiles([new File([bytes], 'Long.wav', { type: 'audio/wav' })]);
+     const audio = tessaryn.player.audio();
+     const before = [audio.readyState, audio.currentTime];
+     tessaryn.player.apSeekTo(500);
+     return [...before, audio.currentTime];`,
+    wav,
+  );
+  assert.deepEqual(atOnce, [0, 0, 0]);
+  const l = await playingTrack(app, 1);
+  assert.ok(l.at < 20, `playback started from the beginning, not half-way (${l.at} s)`);
+  assert.equal(await app.exec("return tessaryn.player.graph()"), null);
+  const logged = await app.exec("return window.__logged");
+  assert.equal(logged.length, 1);
+  assert.match(logged[0], /pas de sortie audio/);
+
+  const bal = await app.driver.findElement(By.id("waBal"));
+  await bal.sendKeys(Key.ARROW_RIGHT);
+  assert.equal(await app.exec("return document.getElementById('waBal').value"), "0.05", "the slider still moves");
+  assert.equal((await look(app)).playing, true);
+
+  // The spectrum stays blank; the tunnel runs idle with 24 rays and no waveform.
+  await click(app, "waBigBtn");
+  await until(async () => (await app.exec("return tessaryn.player.bigFrames()")) > 3, "the tunnel drawing");
+  const frame = await recordFrame(app, "waBigCv");
+  assert.equal(rayCount(frame), 24);
+  assert.equal(frame.filter(([n]) => n === "closePath").length, 0);
+  const blank = await app.exec(
+    "const d = document.getElementById('waViz').getContext('2d').getImageData(0, 0, 84, 40).data; return d.every((v) => v === 0)",
+  );
+  assert.equal(blank, true, "nothing drawn in the spectrum");
+  apps.splice(apps.indexOf(app), 1);
+  await app.quit();
+});
+
 test("foot messages: each stays 2600 ms, unless another replaces it", async () => {
   const app = dropApp;
   // Every change of the foot, timed in the page.
