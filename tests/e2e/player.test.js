@@ -28,6 +28,13 @@ const filesDir = (app) => join(app.profile.root, "files");
 const longWav = (app, name, hz = 440) => writeWav(filesDir(app), name, { seconds: 60, hz, rate: 8000 });
 const shortWav = (app, name, hz = 440) => writeWav(filesDir(app), name, { seconds: 0.3, hz });
 
+// The scrolling title: its animation and where its text stands against the column.
+const marquee = (app) =>
+  app.exec(`const t = document.getElementById('waTitle'), s = getComputedStyle(t);
+    const column = t.parentElement.getBoundingClientRect(), box = t.getBoundingClientRect();
+    return { duration: s.animationDuration, timing: s.animationTimingFunction, loop: s.animationIterationCount,
+      state: s.animationPlayState, transform: s.transform, textStart: Math.round(box.left + parseFloat(s.paddingLeft) - column.right) }`);
+
 const click = (app, id) => app.driver.findElement(By.id(id)).click();
 const tab = (app, key) => app.driver.findElement(By.css(`.tp-tab[data-tab="${key}"]`)).click();
 
@@ -184,6 +191,12 @@ test("at start: an empty playlist, the hint in the foot, the display at rest, vo
   ]);
   // Nothing to play: the transport and the seek bar do nothing.
   await openPanel(app);
+  const m = await marquee(app);
+  assert.deepEqual(
+    [m.duration, m.timing, m.loop, m.state, m.textStart],
+    ["14s", "linear", "infinite", "paused", 0],
+    "the title rests just beyond the column's right edge",
+  );
   await click(app, "waNext");
   await click(app, "waPrev");
   await click(app, "waPlay");
@@ -233,10 +246,14 @@ test("transport: next and previous wrap, pause and resume, stop returns to the s
   await click(app, "waNext");
   assert.equal((await playingTrack(app, 2)).title, "2. song.final");
 
+  const moving = (await marquee(app)).transform;
+  await until(async () => (await marquee(app)).transform !== moving, "the title scrolls while a track plays");
   await click(app, "waPlay");
   await until(async () => !(await look(app)).playing, "paused");
   let l = await look(app);
   assert.deepEqual([l.play, l.current], ["▶", 1]);
+  assert.equal((await marquee(app)).state, "paused", "the title freezes where it is");
+
   const pausedAt = l.at;
   await click(app, "waPlay");
   l = await playingTrack(app, 2);

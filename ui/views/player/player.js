@@ -123,8 +123,9 @@ export function mountPlayer(root, { panel, waShow }) {
 
   function apVolume(value) {
     const v = Math.min(1, Math.max(0, Number(value)));
-    if (Number.isFinite(v)) audio.volume = v;
-    storeVolume(vol.value);
+    if (!Number.isFinite(v)) return;
+    audio.volume = v;
+    storeVolume(String(value));
   }
 
   function apBalance(value) {
@@ -132,9 +133,9 @@ export function mountPlayer(root, { panel, waShow }) {
   }
 
   // The playlist redraws itself on the model's announcement.
-  function added(files) {
+  function added() {
     waShow();
-    if (pl.cur < 0 && files.length) apPlayIndex(0);
+    if (pl.cur < 0) apPlayIndex(0);
   }
 
   function apAddFiles(files) {
@@ -142,7 +143,7 @@ export function mountPlayer(root, { panel, waShow }) {
     const count = addTracks(chosen);
     chooser.value = "";
     apMsg(`${count} ${tr("titres")}`);
-    added(chosen);
+    added();
   }
 
   function apAddAudioFiles(files) {
@@ -153,7 +154,7 @@ export function mountPlayer(root, { panel, waShow }) {
     }
     addTracks(kept);
     apMsg(`${kept.length} ${tr(kept.length > 1 ? "ajoutés" : "ajouté")}`);
-    added(kept);
+    added();
   }
 
   // The player's own events.
