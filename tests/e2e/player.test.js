@@ -571,8 +571,8 @@ test("foot messages: each stays 2600 ms, unless another replaces it", async () =
 
 test("the playlist shows names as plain text, the current track marked; the pane in English", async () => {
   const app = dropApp;
-  await choose(app, [shortWav(app, "<i>gras<i> & co.wav")]);
-  await until(async () => (await look(app)).count === "7", "seven tracks");
+  await choose(app, [shortWav(app, "<i>gras<i> & co.wav"), shortWav(app, "Aide.wav")]);
+  await until(async () => (await look(app)).count === "8", "eight tracks");
   const row = await app.exec(`const r = document.querySelector('#waList .wa-row[data-i="6"]');
     return { text: r.textContent, markup: r.querySelector('i') !== null }`);
   assert.deepEqual(row, { text: "7<i>gras<i> & co", markup: false });
@@ -580,12 +580,19 @@ test("the playlist shows names as plain text, the current track marked; the pane
   await app.exec("tessaryn.setLang('en')");
   const en = await app.exec(`const t = (sel) => document.querySelector(sel);
     return { bar: t('.wa-pltitle').textContent, add: t('#waAdd').textContent, next: t('#waNext').title,
-      rep: t('#waRep').title, big: t('#waBigBtn').title }`);
-  assert.deepEqual(en, { bar: "PLAYLIST · 7 tracks", add: "＋ Files", next: "Next", rep: "Repeat track", big: "Visualiser" });
+      rep: t('#waRep').title, big: t('#waBigBtn').title, last: t('#waList .wa-row[data-i="7"]').textContent }`);
+  assert.deepEqual(en, {
+    bar: "PLAYLIST · 8 tracks",
+    add: "＋ Files",
+    next: "Next",
+    rep: "Repeat track",
+    big: "Visualiser",
+    last: "8Aide",
+  });
   await drop(app, [{ name: "x.txt", type: "text/plain", text: "x" }]);
   assert.equal((await look(app)).foot, "audio files only");
   await app.exec("tessaryn.setLang('fr')");
-  assert.equal(await app.exec("return document.querySelector('.wa-pltitle').textContent"), "PLAYLIST · 7 titres");
+  assert.equal(await app.exec("return document.querySelector('.wa-pltitle').textContent"), "PLAYLIST · 8 titres");
 });
 
 test("the pane looks the same in a dark and a light palette, French and English (screenshots)", async () => {

@@ -91,6 +91,7 @@ export function mountPlayer(root, { panel, waShow }) {
     url = URL.createObjectURL(track.file);
     audio.src = url;
     title.textContent = `${i + 1}. ${track.name}`;
+    title.dataset.notr = ""; // from now on it shows a file name
     start();
   }
 

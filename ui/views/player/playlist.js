@@ -1,5 +1,5 @@
 // The playlist's rows and its count. Track names are the author's file names:
-// they go in as text and are never swept by the translation.
+// they go in as text, marked so that no translation sweep ever touches them.
 import { el } from "../../toolkit/dom.js";
 import { tr } from "../../toolkit/i18n.js";
 
@@ -7,6 +7,7 @@ export const EMPTY_ROW = "Vide — glisse tes fichiers audio ici, ou clique ＋ 
 
 function row(track, i, current) {
   const name = el("span", { class: "wa-name", text: (current ? "▶ " : "") + track.name });
+  name.dataset.notr = "";
   const node = el("div", { class: "wa-row" + (current ? " cur" : "") }, el("span", { class: "wa-n", text: String(i + 1) }), name);
   node.dataset.i = String(i);
   return node;
