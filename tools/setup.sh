@@ -15,7 +15,7 @@ build_packages=(
 test_packages=(
   googletest libgtest-dev webkit2gtk-driver xvfb xauth x11-utils imagemagick
   sqlite3 unzip epubcheck default-jre-headless libreoffice-writer-nogui fontconfig
-  clang libclang-rt-14-dev pandoc locales-all
+  clang libclang-rt-14-dev pandoc locales-all gstreamer1.0-tools
 )
 
 wanted=("${build_packages[@]}")

@@ -27,6 +27,7 @@ import { mountNewProject } from "./views/new-project/new-project.js";
 import { mountExport } from "./views/export/export-dialog.js";
 import { mountDocImport } from "./views/doc-import/doc-import.js";
 import { mountPreview } from "./views/preview/preview.js";
+import { mountPlayer } from "./views/player/player.js";
 import * as cards from "./commands/cards.js";
 import { deleteCard } from "./commands/deletion.js";
 import { exportJSON, importJSON } from "./commands/exchange.js";
@@ -89,6 +90,7 @@ mountHeader(byId("top"), {
   openPrefs: prefs.openPrefs,
 });
 const tools = mountToolsPanel(byId("toolsPanel"), { opener: byId("outilsBtn"), pill: byId("pomoPill") });
+const player = mountPlayer(byId("tp_player"), { panel: byId("toolsPanel"), waShow: tools.waShow });
 mountPalettes(byId("palGrid"));
 mountSources(byId("tp_sources"));
 const focus = mountFocus(byId("tp_focus"), { pill: byId("pomoPill"), commands: { pomoSet, pomoToggle, pomoReset } });
@@ -104,6 +106,7 @@ installTestHooks({
   openPreview: preview.openPreview,
   closePreview: preview.closePreview,
   script: editor.script,
+  player,
 });
 
 function startUp() {

@@ -20,6 +20,8 @@ export const EV = Object.freeze({
   PALETTE_CHANGED: "palette:changed",
   // A tab of the tools panel was opened: { key }.
   TOOLS_TAB: "tools:tab",
+  // The player's playlist or its current track changed.
+  PLAYLIST_CHANGED: "playlist:changed",
   // The preferences dialog is being filled before it shows.
   PREFS_OPENING: "prefs:opening",
   // The project's notes were read again or changed in a way their cards show.

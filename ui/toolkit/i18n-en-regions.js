@@ -6,6 +6,7 @@ import { EN_FOCUS } from "./en/focus.js";
 import { EN_NOTES } from "./en/notes.js";
 import { EN_PREVIEW } from "./en/preview.js";
 import { EN_SCRIPT_EDITOR } from "./en/script-editor.js";
+import { EN_PLAYER } from "./en/player.js";
 
 export const EN_REGIONS = [
   ...EN_DESK,
@@ -14,6 +15,7 @@ export const EN_REGIONS = [
   ...EN_NOTES,
   ...EN_PREVIEW,
   ...EN_SCRIPT_EDITOR,
+  ...EN_PLAYER,
 ];
 
 // [RegExp, replacement] for messages composed around the author's words.
