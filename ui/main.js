@@ -32,6 +32,10 @@ import { deleteCard } from "./commands/deletion.js";
 import { exportJSON, importJSON } from "./commands/exchange.js";
 import { createProject, deleteProject, renameProject, switchProject } from "./commands/projects.js";
 import { noteAdd, noteDel, noteEdit } from "./commands/notes.js";
+import { exportBook } from "./commands/book-export.js";
+import { readDocParas, replaceCards } from "./commands/doc-import.js";
+import { _htmlRuns } from "./model/book-runs.js";
+import { bookBlocks, bookChapters } from "./model/book.js";
 import { installTestHooks } from "./test-hooks.js";
 
 migrate();
@@ -74,8 +78,12 @@ const editor = mountEditor(byId("editor"), {
 const newProject = mountNewProject(byId("newProjModal"), { createProject });
 const help = mountHelp(byId("helpModal"));
 const prefs = mountPreferences(byId("prefs"));
-const exporter = mountExport();
-const docImport = mountDocImport();
+// A cartouche's formatted body for the EPUB; for now its stored markup as it is.
+const formatBody = (full) => String(full ?? "");
+const exporter = mountExport(byId("exportModal"), {
+  exportBook: (format, title, author, mode) => exportBook(format, title, author, mode, formatBody),
+});
+const docImport = mountDocImport(byId("docModal"), { readDocParas, replaceCards });
 mountHeader(byId("top"), {
   newProject: newProject.newProject,
   renameProject,
@@ -101,6 +109,9 @@ installTestHooks({
   valider: editor.valider,
   wc: editor.wc,
   selectCard: cards.selectCard,
+  ...exporter,
+  ...docImport,
+  book: { _htmlRuns, bookBlocks, bookChapters, formatBody },
 });
 
 function startUp() {
