@@ -33,7 +33,7 @@ export function bookChapters(mode, formatBody, cards = ws.beats) {
       const pieces = cards
         .filter((c) => c.p === name)
         .map((c) => "<h2>" + xesc(c.t) + "</h2>\n" + formatBody(c.full));
-      return { title: head, xhtml: ["<h1>" + xesc(head) + "</h1>\n", ...pieces].join("\n") };
+      return { title: head, xhtml: "<h1>" + xesc(head) + "</h1>\n" + pieces.join("\n") };
     });
   }
   return cards.map((c, i) => {
