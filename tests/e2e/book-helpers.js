@@ -110,7 +110,11 @@ export function odtOf(paragraphs) {
 }
 
 export const hasEpubcheck = () => existsSync(EPUBCHECK) && spawnSync("java", ["-version"]).status === 0;
-export const hasOffice = () => spawnSync("sh", ["-c", "command -v soffice || command -v libreoffice"]).status === 0;
+export function officeBinary() {
+  const found = spawnSync("sh", ["-c", "command -v soffice || command -v libreoffice"], { encoding: "utf8" });
+  return found.status === 0 ? found.stdout.trim() : null;
+}
+export const hasOffice = () => officeBinary() !== null;
 
 // epubcheck's verdict on each book ({ clean, problems }), the books checked side by side.
 export function epubcheck(paths) {
