@@ -36,6 +36,7 @@ import { exportBook } from "./commands/book-export.js";
 import { readDocParas, replaceCards } from "./commands/doc-import.js";
 import { _htmlRuns } from "./model/book-runs.js";
 import { bookBlocks, bookChapters } from "./model/book.js";
+import { working } from "./toolkit/working.js";
 import { installTestHooks } from "./test-hooks.js";
 
 migrate();
@@ -111,7 +112,7 @@ installTestHooks({
   selectCard: cards.selectCard,
   ...exporter,
   ...docImport,
-  book: { _htmlRuns, bookBlocks, bookChapters, formatBody },
+  book: { _htmlRuns, bookBlocks, bookChapters, formatBody, working },
 });
 
 function startUp() {

@@ -172,6 +172,19 @@ test("the dialog: title from the project each time, author kept, button named fo
   assert.equal(await button(), "Generate Word");
   await app.screenshot("export-dialog-papier-en");
   assert.deepEqual(downloads(app.profile), [], "opening and closing exports nothing");
+
+  // A long task shows a sign once it has lasted a moment, until the last one ends.
+  const sign = () => app.exec("const s = document.getElementById('workingSign'); return s && !s.hidden ? s.textContent : null");
+  await app.exec("window.__ends = [tessaryn.book.working('génération du livre…'), tessaryn.book.working('lecture du document…')]");
+  assert.equal(await sign(), null, "nothing for a quick task");
+  assert.equal(await until(sign, "no working sign"), "reading the document…");
+  await app.exec("window.__ends[1]()");
+  assert.equal(await sign(), "writing the book…");
+  assert.equal(await app.exec("return document.body.classList.contains('working')"), true);
+  await app.screenshot("working-sign-papier-en");
+  await app.exec("window.__ends[0](); window.__ends[0]()");
+  assert.equal(await sign(), null);
+  assert.equal(await app.exec("return document.body.classList.contains('working')"), false);
   await app.quit();
 });
 

@@ -145,7 +145,8 @@ export function officeBlocks(paths) {
 }
 
 // The export dialog, filled and confirmed as the author does.
-export async function exportThrough(app, { format = "epub", mode = "card", title, author } = {}) {
+// With `confirm` false, the dialog is left filled and open.
+export async function exportThrough(app, { format = "epub", mode = "card", title, author, confirm = true } = {}) {
   await app.exec("document.getElementById('save').textContent = ''");
   await app.driver.findElement(By.id("exportBtn")).click();
   await until(() => app.exec("return document.getElementById('exportModal').classList.contains('show')"), "no export dialog");
@@ -159,5 +160,5 @@ export async function exportThrough(app, { format = "epub", mode = "card", title
   await set("exAuthor", author);
   await app.driver.findElement(By.css(`input[name="exFmt"][value="${format}"]`)).click();
   await app.driver.findElement(By.css(`input[name="exChap"][value="${mode}"]`)).click();
-  await app.driver.findElement(By.id("exBtn")).click();
+  if (confirm) await app.driver.findElement(By.id("exBtn")).click();
 }
