@@ -298,15 +298,17 @@ test("the dialog in English on a day palette", async () => {
   const app = await start(profiles, store);
   await choose(app, fileIn(app, "novel.odt", odtOf([[2, "One"], [0, "text"], [2, "Two"], [1, "Part"]])));
   const d = await dialog(app);
-  assert.equal(d.info, "novel.odt — 4 paragraphs · headings: Title 1 (1), Title 2 (2)");
-  assert.deepEqual(d.split.map((o) => o[1]), ["Title 1 — 1 card(s)", "Title 2 — 2 card(s)", "Text marker (e.g. “Chapitre”)"]);
-  assert.equal(d.preview, "→ 2 card(s) : One · Two");
+  assert.equal(d.info, "novel.odt — 4 paragraphs · headings: Heading 1 (1), Heading 2 (2)");
+  assert.deepEqual(d.split.map((o) => o[1]), ["Heading 1 — 1 card(s)", "Heading 2 — 2 card(s)", "Text marker (e.g. “Chapitre”)"]);
+  assert.deepEqual(d.sections.map((o) => o[1]), ["None", "Heading 1"]);
+  assert.equal(d.preview, "→ 2 card(s): One · Two");
   assert.equal(
     await app.exec("return document.querySelector('#docModal h2').textContent + ' | ' + document.getElementById('docImportBtn').textContent"),
     "📄 Import a document (.docx / .odt) | Import",
   );
   await app.screenshot("doc-import-brume-en");
   await pick(app, "docSplit", "marker");
+  assert.equal((await dialog(app)).preview, "→ 1 card(s): Ouverture", "the opening cartouche keeps its stored French title");
   await app.screenshot("doc-import-marker-brume-en");
   assert.equal(
     await importNow(app, false),

@@ -5,7 +5,6 @@ import { call } from "../platform/bridge.js";
 import { bookModel, bookModelJSON } from "../model/book.js";
 import { flash } from "../toolkit/flash.js";
 import { alertT } from "../toolkit/dialogs.js";
-import { tr } from "../toolkit/i18n.js";
 import { working } from "../toolkit/working.js";
 
 const FAILED_TEXT = "⚠ Export du livre impossible : ";
@@ -23,7 +22,7 @@ export async function exportBook(format, title, author, mode, formatBody) {
   try {
     model = bookModel(kind, title, author, mode, formatBody);
   } catch (e) {
-    alertT(tr(FAILED_TEXT) + String(e?.message || e));
+    alertT(FAILED_TEXT + String(e?.message || e));
     return { ok: false, error: String(e?.message || e) };
   }
   if (!model) {
@@ -40,6 +39,6 @@ export async function exportBook(format, title, author, mode, formatBody) {
     done();
   }
   if (saved?.ok) flash(DONE[kind]);
-  else alertT(tr(FAILED_TEXT) + (saved?.error || "erreur inconnue"));
+  else alertT(FAILED_TEXT + (saved?.error || "erreur inconnue"));
   return saved;
 }

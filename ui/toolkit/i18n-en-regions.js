@@ -4,8 +4,8 @@ import { EN_DESK, EN_DESK_PATTERNS } from "./en/desk.js";
 import { EN_PREFS_HELP_SOURCES } from "./en/prefs-help-sources.js";
 import { EN_FOCUS } from "./en/focus.js";
 import { EN_NOTES } from "./en/notes.js";
-import { EN_EXPORT } from "./en/export.js";
-import { EN_DOC_IMPORT } from "./en/doc-import.js";
+import { EN_EXPORT, EN_EXPORT_PATTERNS } from "./en/export.js";
+import { EN_DOC_IMPORT, EN_DOC_IMPORT_PATTERNS } from "./en/doc-import.js";
 
 export const EN_REGIONS = [
   ...EN_DESK,
@@ -17,4 +17,4 @@ export const EN_REGIONS = [
 ];
 
 // [RegExp, replacement] for messages composed around the author's words.
-export const EN_PATTERNS = [...EN_DESK_PATTERNS];
+export const EN_PATTERNS = [...EN_DESK_PATTERNS, ...EN_EXPORT_PATTERNS, ...EN_DOC_IMPORT_PATTERNS];

@@ -11,14 +11,17 @@ export const EN_DOC_IMPORT = [
   ["titres :", "headings:"],
   ["aucun style de titre détecté", "no heading style found"],
   ["cartouche(s)", "card(s)"],
-  ["cartouche(s) ?", "card(s)?"],
   ["Marqueur texte (ex. « Chapitre »)", "Text marker (e.g. “Chapitre”)"],
-  [
-    "⚠ Remplace le contenu du projet courant (crée d'abord un projet vide si besoin).",
-    "⚠ Replaces the content of the current project (create an empty project first if needed).",
-  ],
   ["lecture du document…", "reading the document…"],
-  ["Import impossible :", "Import failed:"],
   ["rien à importer", "nothing to import"],
   ["document importé ✓", "document imported ✓"],
+];
+
+export const EN_DOC_IMPORT_PATTERNS = [
+  [/^Titre (\d+)$/, "Heading $1"],
+  [/^Import impossible : (.*)$/s, "Import failed: $1"],
+  [
+    /^Importer (\d+) cartouche\(s\) \?\n\n⚠ Remplace le contenu du projet courant \(crée d'abord un projet vide si besoin\)\.$/,
+    "Import $1 card(s)?\n\n⚠ Replaces the content of the current project (create an empty project first if needed).",
+  ],
 ];

@@ -10,5 +10,6 @@ export const EN_EXPORT = [
   ["EPUB exporté ✓ → dossier Téléchargements", "EPUB exported ✓ → Downloads folder"],
   ["Word (.docx) exporté ✓ → dossier Téléchargements", "Word (.docx) exported ✓ → Downloads folder"],
   ["ODT exporté ✓ → dossier Téléchargements", "ODT exported ✓ → Downloads folder"],
-  ["⚠ Export du livre impossible :", "⚠ The book could not be exported:"],
 ];
+
+export const EN_EXPORT_PATTERNS = [[/^⚠ Export du livre impossible : (.*)$/s, "⚠ The book could not be exported: $1"]];

@@ -14,16 +14,23 @@ import {
 import { el } from "../../toolkit/dom.js";
 import { flash } from "../../toolkit/flash.js";
 import { alertT, confirmT } from "../../toolkit/dialogs.js";
-import { applyLang, tr } from "../../toolkit/i18n.js";
+import { LANG, applyLang, tr } from "../../toolkit/i18n.js";
 import { closeModal, openModal } from "../../toolkit/modal.js";
 
 const PREVIEW_TITLES = 4;
 const PREVIEW_TITLE_CHARS = 22;
 
 // "Titre 2", in the interface's language.
-const levelName = (level) => tr("Titre") + " " + level;
+const levelName = (level) => tr("Titre " + level);
 
 const cardCount = (n) => n + " " + tr("cartouche(s)");
+
+// The author's own words: the translation sweep leaves them as they are.
+function own(tag, text) {
+  const node = el(tag, { text });
+  node.dataset.notr = "";
+  return node;
+}
 
 // `commands`: readDocParas(file) → paragraphs (throws with the reason), replaceCards(cards) → saved.
 export function mountDocImport(root, commands) {
@@ -53,7 +60,8 @@ export function mountDocImport(root, commands) {
     const shown = [el("b", { text: cardCount(cards.length) })];
     if (cards.length) {
       const titles = cards.slice(0, PREVIEW_TITLES).map((c) => cut(c.t, PREVIEW_TITLE_CHARS));
-      shown.push(" : " + titles.join(" · ") + (cards.length > PREVIEW_TITLES ? "…" : ""));
+      // French spaces its colon; English does not.
+      shown.push(LANG === "fr" ? " : " : ": ", own("span", titles.join(" · ") + (cards.length > PREVIEW_TITLES ? "…" : "")));
     }
     line.replaceChildren("→ ", ...shown);
   }
@@ -78,7 +86,7 @@ export function mountDocImport(root, commands) {
     const filled = paragraphs.filter((p) => p.text).length;
     const headings = [...levels].map(([level, n]) => `${levelName(level)} (${n})`).join(", ");
     part("docInfo").replaceChildren(
-      el("b", { text: name }),
+      own("b", name),
       ` — ${filled} ${tr("paragraphes")} · ` + (levels.size ? `${tr("titres :")} ${headings}` : tr("aucun style de titre détecté")),
     );
     part("docSplit").replaceChildren(
@@ -103,7 +111,7 @@ export function mountDocImport(root, commands) {
     try {
       paragraphs = await commands.readDocParas(file);
     } catch (e) {
-      if (mine === reading) alertT(tr("Import impossible : ") + String(e?.message || e));
+      if (mine === reading) alertT("Import impossible : " + String(e?.message || e));
       return;
     }
     if (mine !== reading) return;
@@ -120,8 +128,9 @@ export function mountDocImport(root, commands) {
       return;
     }
     const question =
-      `${tr("Importer")} ${cards.length} ${tr("cartouche(s) ?")}\n\n` +
-      tr("⚠ Remplace le contenu du projet courant (crée d'abord un projet vide si besoin).");
+      "Importer " +
+      cards.length +
+      " cartouche(s) ?\n\n⚠ Remplace le contenu du projet courant (crée d'abord un projet vide si besoin).";
     if (!confirmT(question)) return;
     closeDocImport();
     const saved = commands.replaceCards(cards);
