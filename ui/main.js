@@ -6,6 +6,7 @@ import { migrate } from "./model/storage.js";
 import { bootProjects } from "./model/workspace.js";
 import { setPalette, storedPalette } from "./model/palettes.js";
 import { histSnap } from "./model/versions.js";
+import { fmtBody } from "./model/formatting.js";
 import { pomoReset, pomoSet, pomoToggle } from "./model/focus-timer.js";
 import { byId } from "./toolkit/dom.js";
 import { flash } from "./toolkit/flash.js";
@@ -33,6 +34,11 @@ import { deleteCard } from "./commands/deletion.js";
 import { exportJSON, importJSON } from "./commands/exchange.js";
 import { createProject, deleteProject, renameProject, switchProject } from "./commands/projects.js";
 import { noteAdd, noteDel, noteEdit } from "./commands/notes.js";
+import { exportBook } from "./commands/book-export.js";
+import { readDocParas, replaceCards } from "./commands/doc-import.js";
+import { _htmlRuns } from "./model/book-runs.js";
+import { bookBlocks, bookChapters } from "./model/book.js";
+import { working } from "./toolkit/working.js";
 import { installTestHooks } from "./test-hooks.js";
 
 migrate();
@@ -75,8 +81,12 @@ const editor = mountEditor(byId("editor"), {
 const newProject = mountNewProject(byId("newProjModal"), { createProject });
 const help = mountHelp(byId("helpModal"));
 const prefs = mountPreferences(byId("prefs"));
-const exporter = mountExport();
-const docImport = mountDocImport();
+// A cartouche's formatted body, as the book and the version view show it.
+const formatBody = fmtBody;
+const exporter = mountExport(byId("exportModal"), {
+  exportBook: (format, title, author, mode) => exportBook(format, title, author, mode, formatBody),
+});
+const docImport = mountDocImport(byId("docModal"), { readDocParas, replaceCards });
 mountHeader(byId("top"), {
   newProject: newProject.newProject,
   renameProject,
@@ -107,6 +117,9 @@ installTestHooks({
   closePreview: preview.closePreview,
   script: editor.script,
   player,
+  ...exporter,
+  ...docImport,
+  book: { _htmlRuns, bookBlocks, bookChapters, formatBody, working },
 });
 
 function startUp() {

@@ -35,16 +35,19 @@ std::string styles() {
       " office:version=\"1.2\"><office:styles>"
       "<style:style style:name=\"Title\" style:family=\"paragraph\">"
       "<style:paragraph-properties fo:text-align=\"center\"/>"
-      "<style:text-properties fo:font-size=\"26pt\" fo:font-weight=\"bold\"/></style:style>"
+      "<style:text-properties fo:font-size=\"26pt\" fo:font-weight=\"bold\" "
+      "style:font-weight-asian=\"bold\" style:font-weight-complex=\"bold\"/></style:style>"
       "<style:style style:name=\"Author\" style:family=\"paragraph\">"
       "<style:paragraph-properties fo:text-align=\"center\"/>"
       "<style:text-properties fo:font-size=\"13pt\"/></style:style>"
       "<style:style style:name=\"Heading_20_1\" style:display-name=\"Heading 1\" style:family=\"paragraph\">"
       "<style:paragraph-properties fo:text-align=\"center\" fo:break-before=\"page\" fo:margin-top=\"0.4cm\" "
       "fo:margin-bottom=\"0.3cm\"/>"
-      "<style:text-properties fo:font-size=\"16pt\" fo:font-weight=\"bold\"/></style:style>"
+      "<style:text-properties fo:font-size=\"16pt\" fo:font-weight=\"bold\" "
+      "style:font-weight-asian=\"bold\" style:font-weight-complex=\"bold\"/></style:style>"
       "<style:style style:name=\"Heading_20_2\" style:display-name=\"Heading 2\" style:family=\"paragraph\">"
-      "<style:text-properties fo:font-size=\"13pt\" fo:font-weight=\"bold\"/></style:style>"
+      "<style:text-properties fo:font-size=\"13pt\" fo:font-weight=\"bold\" "
+      "style:font-weight-asian=\"bold\" style:font-weight-complex=\"bold\"/></style:style>"
       "<style:style style:name=\"Text_20_body\" style:display-name=\"Text body\" style:family=\"paragraph\">"
       "<style:paragraph-properties fo:text-align=\"justify\" fo:text-indent=\"0.6cm\"/></style:style>"
       "</office:styles></office:document-styles>";
@@ -96,6 +99,8 @@ void appendBlock(std::string& out, const Block& block) {
   out += "</text:p>";
 }
 
+// Bold and italic are given for Latin, Asian (Chinese, Japanese, Korean) and
+// complex (Arabic, Hebrew, Indic, Thai) text alike; each script reads its own.
 std::string content(const std::vector<Block>& blocks) {
   std::string out(kDeclaration);
   out += "<office:document-content ";
@@ -108,12 +113,16 @@ std::string content(const std::vector<Block>& blocks) {
   out += kFo;
   out +=
       " office:version=\"1.2\"><office:automatic-styles>"
-      "<style:style style:name=\"Tb\" style:family=\"text\"><style:text-properties fo:font-weight=\"bold\"/>"
+      "<style:style style:name=\"Tb\" style:family=\"text\"><style:text-properties "
+      "fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" style:font-weight-complex=\"bold\"/>"
       "</style:style>"
-      "<style:style style:name=\"Ti\" style:family=\"text\"><style:text-properties fo:font-style=\"italic\"/>"
+      "<style:style style:name=\"Ti\" style:family=\"text\"><style:text-properties "
+      "fo:font-style=\"italic\" style:font-style-asian=\"italic\" style:font-style-complex=\"italic\"/>"
       "</style:style>"
-      "<style:style style:name=\"Tbi\" style:family=\"text\"><style:text-properties fo:font-weight=\"bold\" "
-      "fo:font-style=\"italic\"/></style:style>"
+      "<style:style style:name=\"Tbi\" style:family=\"text\"><style:text-properties "
+      "fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" style:font-weight-complex=\"bold\" "
+      "fo:font-style=\"italic\" style:font-style-asian=\"italic\" style:font-style-complex=\"italic\"/>"
+      "</style:style>"
       "</office:automatic-styles><office:body><office:text>";
   for (const Block& block : blocks) appendBlock(out, block);
   out += "</office:text></office:body></office:document-content>";

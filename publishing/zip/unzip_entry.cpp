@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "zip/crc32.h"
 #include "zip/little_endian.h"
 
 namespace tessaryn::publishing {
@@ -13,6 +14,9 @@ constexpr std::size_t kEndSize = 22;
 constexpr std::size_t kCentralSize = 46;
 constexpr std::size_t kLocalSize = 30;
 constexpr std::size_t kMaxCommentSpan = 65536;
+constexpr std::uint32_t kEncrypted = 0x0001;  // general purpose flag bit 0
+constexpr std::uint32_t kStored = 0;
+constexpr std::uint32_t kDeflated = 8;
 
 bool fits(std::string_view bytes, std::size_t at, std::size_t length) {
   return at <= bytes.size() && length <= bytes.size() - at;
@@ -48,7 +52,9 @@ Result<std::string> unzipEntry(std::string_view a, std::string_view name, std::s
 
   for (std::uint32_t i = 0; i < count; ++i) {
     if (!fits(a, at, kCentralSize) || le::get32(a, at) != kCentralSignature) break;
+    const std::uint32_t flags = le::get16(a, at + 8);
     const std::uint32_t method = le::get16(a, at + 10);
+    const std::uint32_t crc = le::get32(a, at + 16);
     const std::uint32_t compressedSize = le::get32(a, at + 20);
     const std::uint32_t uncompressedSize = le::get32(a, at + 24);
     const std::size_t nameLength = le::get16(a, at + 28);
@@ -65,9 +71,16 @@ Result<std::string> unzipEntry(std::string_view a, std::string_view name, std::s
       // from the central directory's.
       const std::size_t dataAt = localAt + kLocalSize + le::get16(a, localAt + 26) + le::get16(a, localAt + 28);
       if (!fits(a, dataAt, compressedSize)) return outside(name);
+      // Said in the author's words rather than the decompressor's.
+      if (flags & kEncrypted) return Error{"document chiffré : enregistre-le sans mot de passe puis importe-le"};
+      if (method != kStored && method != kDeflated) {
+        return Error{"méthode de compression non prise en charge (" + std::to_string(method) + ")"};
+      }
       const std::string_view data = a.substr(dataAt, compressedSize);
-      if (method == 0) return std::string(data);
-      return inflateRaw(data, limit, uncompressedSize <= limit ? uncompressedSize : 0);
+      if (method == kDeflated) return inflateRaw(data, limit, uncompressedSize <= limit ? uncompressedSize : 0);
+      // Stored bytes have no check of their own but the CRC.
+      if (crc32(data) != crc) return Error{"archive corrompue : l'entrée " + std::string(name) + " est abîmée"};
+      return std::string(data);
     }
     at += kCentralSize + nameLength + extraLength + commentLength;
   }

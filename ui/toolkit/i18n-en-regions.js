@@ -7,6 +7,8 @@ import { EN_NOTES } from "./en/notes.js";
 import { EN_PREVIEW } from "./en/preview.js";
 import { EN_SCRIPT_EDITOR } from "./en/script-editor.js";
 import { EN_PLAYER } from "./en/player.js";
+import { EN_EXPORT, EN_EXPORT_PATTERNS } from "./en/export.js";
+import { EN_DOC_IMPORT, EN_DOC_IMPORT_PATTERNS } from "./en/doc-import.js";
 
 export const EN_REGIONS = [
   ...EN_DESK,
@@ -16,7 +18,9 @@ export const EN_REGIONS = [
   ...EN_PREVIEW,
   ...EN_SCRIPT_EDITOR,
   ...EN_PLAYER,
+  ...EN_EXPORT,
+  ...EN_DOC_IMPORT,
 ];
 
 // [RegExp, replacement] for messages composed around the author's words.
-export const EN_PATTERNS = [...EN_DESK_PATTERNS];
+export const EN_PATTERNS = [...EN_DESK_PATTERNS, ...EN_EXPORT_PATTERNS, ...EN_DOC_IMPORT_PATTERNS];

@@ -27,7 +27,7 @@ TEST(DocxWriter, PackagePartsByteForByte) {
   const ZipArchive zip = writeDocx(sampleBlocks());
   EXPECT_EQ(zip.mediaType, "application/vnd.openxmlformats-officedocument.wordprocessingml.document");
   const auto entries = localEntries(zip.bytes);
-  ASSERT_EQ(entries.size(), 3u);
+  ASSERT_EQ(entries.size(), 5u);
   const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
 
   EXPECT_EQ(entries[0].name, "[Content_Types].xml");
@@ -36,7 +36,9 @@ TEST(DocxWriter, PackagePartsByteForByte) {
                    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
                    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
                    "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
-                   "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>");
+                   "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+                   "<Override PartName=\"/word/styles.xml\" ContentType=\"application/"
+                   "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/></Types>");
   EXPECT_EQ(entries[1].name, "_rels/.rels");
   EXPECT_EQ(entries[1].data,
             decl + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -47,39 +49,49 @@ TEST(DocxWriter, PackagePartsByteForByte) {
             decl +
                 "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
                 // title
-                "<w:p><w:pPr><w:spacing w:before=\"2400\" w:after=\"200\"/><w:jc w:val=\"center\"/></w:pPr>"
-                "<w:r><w:rPr><w:b/><w:sz w:val=\"56\"/><w:szCs w:val=\"56\"/></w:rPr>"
+                "<w:p><w:pPr><w:pStyle w:val=\"Title\"/><w:spacing w:before=\"2400\" w:after=\"200\"/>"
+                "<w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:b/><w:bCs/><w:sz w:val=\"56\"/><w:szCs w:val=\"56\"/></w:rPr>"
                 "<w:t xml:space=\"preserve\">Nuit &amp; Jour</w:t></w:r></w:p>"
                 // author
                 "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"400\"/><w:jc w:val=\"center\"/></w:pPr>"
                 "<w:r><w:rPr><w:sz w:val=\"28\"/><w:szCs w:val=\"28\"/></w:rPr>"
                 "<w:t xml:space=\"preserve\">L'auteur</w:t></w:r></w:p>"
                 // h1
-                "<w:p><w:pPr><w:pageBreakBefore/><w:spacing w:before=\"400\" w:after=\"240\"/><w:jc "
-                "w:val=\"center\"/></w:pPr><w:r><w:rPr><w:b/><w:sz w:val=\"36\"/><w:szCs w:val=\"36\"/></w:rPr>"
+                "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/><w:pageBreakBefore/><w:spacing w:before=\"400\" "
+                "w:after=\"240\"/><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:b/><w:bCs/><w:sz w:val=\"36\"/><w:szCs w:val=\"36\"/></w:rPr>"
                 "<w:t xml:space=\"preserve\">Acte I</w:t></w:r></w:p>"
                 // h2
-                "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"120\"/></w:pPr>"
-                "<w:r><w:rPr><w:b/><w:sz w:val=\"28\"/><w:szCs w:val=\"28\"/></w:rPr>"
+                "<w:p><w:pPr><w:pStyle w:val=\"Heading2\"/><w:spacing w:before=\"0\" w:after=\"120\"/></w:pPr>"
+                "<w:r><w:rPr><w:b/><w:bCs/><w:sz w:val=\"28\"/><w:szCs w:val=\"28\"/></w:rPr>"
                 "<w:t xml:space=\"preserve\">&lt;Scène&gt;</w:t></w:r></w:p>"
                 // p with four runs
                 "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"120\"/><w:jc w:val=\"both\"/><w:ind "
                 "w:firstLine=\"360\"/></w:pPr>"
                 "<w:r><w:rPr><w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/></w:rPr><w:t xml:space=\"preserve\">Il "
                 "</w:t></w:r>"
-                "<w:r><w:rPr><w:b/><w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/></w:rPr><w:t "
+                "<w:r><w:rPr><w:b/><w:bCs/><w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/></w:rPr><w:t "
                 "xml:space=\"preserve\">pleut</w:t></w:r>"
                 "<w:r><w:rPr><w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/></w:rPr><w:t xml:space=\"preserve\"> "
                 "</w:t></w:r>"
-                "<w:r><w:rPr><w:i/><w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/></w:rPr><w:t "
+                "<w:r><w:rPr><w:i/><w:iCs/><w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/></w:rPr><w:t "
                 "xml:space=\"preserve\">fort</w:t></w:r></w:p>"
-                // bold italic: w:b then w:i
+                // bold italic: w:b then w:i, each with its complex-script form
                 "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"120\"/><w:jc w:val=\"both\"/><w:ind "
                 "w:firstLine=\"360\"/></w:pPr>"
-                "<w:r><w:rPr><w:b/><w:i/><w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/></w:rPr><w:t "
+                "<w:r><w:rPr><w:b/><w:bCs/><w:i/><w:iCs/><w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/></w:rPr><w:t "
                 "xml:space=\"preserve\">&quot;Fin&quot;</w:t></w:r></w:p>"
                 "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
                 "w:bottom=\"1440\" w:left=\"1440\"/></w:sectPr></w:body></w:document>");
+  EXPECT_EQ(entries[3].name, "word/_rels/document.xml.rels");
+  EXPECT_EQ(entries[3].data,
+            decl + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                   "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                   "relationships/styles\" Target=\"styles.xml\"/></Relationships>");
+  EXPECT_EQ(entries[4].name, "word/styles.xml");
+  for (const char* style : {"w:styleId=\"Title\"", "w:styleId=\"Heading1\"", "w:styleId=\"Heading2\"",
+                            "<w:name w:val=\"heading 1\"/>", "<w:outlineLvl w:val=\"1\"/>"}) {
+    EXPECT_NE(entries[4].data.find(style), std::string::npos) << style;
+  }
 }
 
 TEST(OdtWriter, PackagePartsByteForByte) {
@@ -109,16 +121,19 @@ TEST(OdtWriter, PackagePartsByteForByte) {
                 " office:version=\"1.2\"><office:styles>"
                 "<style:style style:name=\"Title\" style:family=\"paragraph\"><style:paragraph-properties "
                 "fo:text-align=\"center\"/><style:text-properties fo:font-size=\"26pt\" "
-                "fo:font-weight=\"bold\"/></style:style>"
+                "fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" style:font-weight-complex=\"bold\"/>"
+                "</style:style>"
                 "<style:style style:name=\"Author\" style:family=\"paragraph\"><style:paragraph-properties "
                 "fo:text-align=\"center\"/><style:text-properties fo:font-size=\"13pt\"/></style:style>"
                 "<style:style style:name=\"Heading_20_1\" style:display-name=\"Heading 1\" "
                 "style:family=\"paragraph\"><style:paragraph-properties fo:text-align=\"center\" "
                 "fo:break-before=\"page\" fo:margin-top=\"0.4cm\" fo:margin-bottom=\"0.3cm\"/><style:text-properties "
-                "fo:font-size=\"16pt\" fo:font-weight=\"bold\"/></style:style>"
+                "fo:font-size=\"16pt\" fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" "
+                "style:font-weight-complex=\"bold\"/></style:style>"
                 "<style:style style:name=\"Heading_20_2\" style:display-name=\"Heading 2\" "
                 "style:family=\"paragraph\"><style:text-properties fo:font-size=\"13pt\" "
-                "fo:font-weight=\"bold\"/></style:style>"
+                "fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" style:font-weight-complex=\"bold\"/>"
+                "</style:style>"
                 "<style:style style:name=\"Text_20_body\" style:display-name=\"Text body\" "
                 "style:family=\"paragraph\"><style:paragraph-properties fo:text-align=\"justify\" "
                 "fo:text-indent=\"0.6cm\"/></style:style></office:styles></office:document-styles>");
@@ -131,11 +146,15 @@ TEST(OdtWriter, PackagePartsByteForByte) {
                 "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.2\">"
                 "<office:automatic-styles>"
                 "<style:style style:name=\"Tb\" style:family=\"text\"><style:text-properties "
-                "fo:font-weight=\"bold\"/></style:style>"
+                "fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" style:font-weight-complex=\"bold\"/>"
+                "</style:style>"
                 "<style:style style:name=\"Ti\" style:family=\"text\"><style:text-properties "
-                "fo:font-style=\"italic\"/></style:style>"
+                "fo:font-style=\"italic\" style:font-style-asian=\"italic\" style:font-style-complex=\"italic\"/>"
+                "</style:style>"
                 "<style:style style:name=\"Tbi\" style:family=\"text\"><style:text-properties "
-                "fo:font-weight=\"bold\" fo:font-style=\"italic\"/></style:style>"
+                "fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" style:font-weight-complex=\"bold\" "
+                "fo:font-style=\"italic\" style:font-style-asian=\"italic\" style:font-style-complex=\"italic\"/>"
+                "</style:style>"
                 "</office:automatic-styles><office:body><office:text>"
                 "<text:h text:style-name=\"Title\" text:outline-level=\"0\">Nuit &amp; Jour</text:h>"
                 "<text:p text:style-name=\"Author\">L'auteur</text:p>"
@@ -149,7 +168,7 @@ TEST(OdtWriter, PackagePartsByteForByte) {
 }
 
 TEST(OfficeWriters, EmptyBlockListStillMakesADocument) {
-  EXPECT_EQ(localEntries(writeDocx({}).bytes).size(), 3u);
+  EXPECT_EQ(localEntries(writeDocx({}).bytes).size(), 5u);
   EXPECT_EQ(localEntries(writeOdt({}).bytes).size(), 4u);
 }
 

@@ -64,9 +64,9 @@ TEST(ReadDocParas, ReadsBackTheBooksItWrites) {
   const auto docx = writeBook(R"({"format":"docx","title":"Le Titre",)" + blocks);
   const auto odt = writeBook(R"({"format":"odt","title":"Le Titre",)" + blocks);
   ASSERT_TRUE(docx.ok() && odt.ok());
-  // The Word book carries no paragraph styles, so everything is body text.
+  // Both books name their headings by style, so both come back with the same levels.
   EXPECT_EQ(readDocParas(docx.value().fileName, docx.value().bytes).value(),
-            (Paras{{"Le Titre", 0}, {"Moi", 0}, {"Acte I", 0}, {"Scène 1", 0}, {"Il pleut", 0}}));
+            (Paras{{"Le Titre", 1}, {"Moi", 0}, {"Acte I", 1}, {"Scène 1", 2}, {"Il pleut", 0}}));
   EXPECT_EQ(readDocParas(odt.value().fileName, odt.value().bytes).value(),
             (Paras{{"Le Titre", 1}, {"Moi", 0}, {"Acte I", 1}, {"Scène 1", 2}, {"Il pleut", 0}}));
 }

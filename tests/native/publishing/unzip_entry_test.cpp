@@ -143,11 +143,33 @@ TEST(UnzipEntry, CorruptDeflateDataReportsTheDecompressor) {
   EXPECT_EQ(errorOf(unzipEntry(zip, "word/document.xml")), "invalid block type");
 }
 
-TEST(UnzipEntry, UnknownMethodFailsInTheDecompressor) {
-  RawEntry entry{"content.xml", "\xFF\xFF\xFF plain bytes"};
-  entry.method = 12;  // bzip2
-  const auto read = unzipEntry(buildZip({{entry}}), "content.xml");
-  EXPECT_FALSE(read.ok());
+// What the author reads names the cause, not the decompressor's fault.
+TEST(UnzipEntry, UnsupportedArchivesSaySo) {
+  RawEntry bzip2{"content.xml", "\xFF\xFF\xFF plain bytes"};
+  bzip2.method = 12;
+  EXPECT_EQ(errorOf(unzipEntry(buildZip({{bzip2}}), "content.xml")), "méthode de compression non prise en charge (12)");
+
+  // Encrypted: flag bit 0 in the central header (traditional or AES, method 99).
+  for (std::uint16_t method : {std::uint16_t{8}, std::uint16_t{99}}) {
+    RawEntry locked{"word/document.xml", kXml, true};
+    locked.method = method;
+    std::string zip = buildZip({{{"mimetype", "x"}, locked}});
+    const std::size_t central = le::get32(zip, zip.size() - 22 + 16);
+    const std::size_t second = central + 46 + 8;
+    ASSERT_EQ(le::get32(zip, second), 0x02014B50u);
+    zip[second + 8] = 1;
+    EXPECT_EQ(errorOf(unzipEntry(zip, "word/document.xml")),
+              "document chiffré : enregistre-le sans mot de passe puis importe-le")
+        << method;
+    EXPECT_EQ(unzipEntry(zip, "mimetype").value(), "x");
+  }
+}
+
+TEST(UnzipEntry, StoredEntryMustMatchItsCrc) {
+  std::string zip = buildZip({{{"content.xml", "<office:text>Bonjour</office:text>"}}});
+  ASSERT_EQ(unzipEntry(zip, "content.xml").value(), "<office:text>Bonjour</office:text>");
+  zip[30 + 11 + 14] = 'b';  // one letter of the stored data changes
+  EXPECT_EQ(errorOf(unzipEntry(zip, "content.xml")), "archive corrompue : l'entrée content.xml est abîmée");
 }
 
 TEST(InflateRaw, TruncatedStream) {
