@@ -5,7 +5,8 @@ import { EV } from "./platform/events.js";
 import { migrate } from "./model/storage.js";
 import { bootProjects } from "./model/workspace.js";
 import { setPalette, storedPalette } from "./model/palettes.js";
-import { histSnap } from "./model/versions.js";
+import { histSnap, histFmt, txtOf } from "./model/versions.js";
+import { diffWords } from "./model/word-diff.js";
 import { pomoReset, pomoSet, pomoToggle } from "./model/focus-timer.js";
 import { byId } from "./toolkit/dom.js";
 import { flash } from "./toolkit/flash.js";
@@ -27,8 +28,11 @@ import { mountNewProject } from "./views/new-project/new-project.js";
 import { mountExport } from "./views/export/export-dialog.js";
 import { mountDocImport } from "./views/doc-import/doc-import.js";
 import { mountPreview } from "./views/preview/preview.js";
+import { mountHistory } from "./views/history/history.js";
+import { loadFull } from "./views/editor/rich-text.js";
 import * as cards from "./commands/cards.js";
 import { deleteCard } from "./commands/deletion.js";
+import * as history from "./commands/history.js";
 import { exportJSON, importJSON } from "./commands/exchange.js";
 import { createProject, deleteProject, renameProject, switchProject } from "./commands/projects.js";
 import { noteAdd, noteDel, noteEdit } from "./commands/notes.js";
@@ -57,7 +61,7 @@ on(EV.SAVE_REFUSED, ({ reason }) => {
 });
 
 // The regions, in the order they redraw after a change.
-const openHistory = () => {};
+const openHistory = history.openHistory;
 const preview = mountPreview();
 const timeline = mountTimeline(byId("timeline"), {
   ...cards,
@@ -71,6 +75,14 @@ const editor = mountEditor(byId("editor"), {
   openHistory,
   openPreview: preview.openPreview,
 });
+// Until the formatting engines come: a script version shows its stored
+// markup, cleaned and loaded inertly as the editor loads it.
+const formatBody = (full) => {
+  const box = document.createElement("div");
+  loadFull(box, full);
+  return box.innerHTML;
+};
+mountHistory(byId("list"), byId("editor"), { ...history, formatBody, loadRich: loadFull });
 const newProject = mountNewProject(byId("newProjModal"), { createProject });
 const help = mountHelp(byId("helpModal"));
 const prefs = mountPreferences(byId("prefs"));
@@ -101,6 +113,10 @@ installTestHooks({
   valider: editor.valider,
   wc: editor.wc,
   selectCard: cards.selectCard,
+  ...history,
+  diffWords,
+  histFmt,
+  txtOf,
 });
 
 function startUp() {

@@ -2,7 +2,7 @@
 import { parseFragment as parse } from "../platform/markup.js";
 
 // White space wherever a text is split or trimmed.
-const WS = "\\t\\n\\v\\f\\r \\u00a0\\u1680\\u2000-\\u200a\\u2028\\u2029\\u202f\\u205f\\u3000\\ufeff";
+export const WS = "\\t\\n\\v\\f\\r \\u00a0\\u1680\\u2000-\\u200a\\u2028\\u2029\\u202f\\u205f\\u3000\\ufeff";
 const WS_RUN = new RegExp(`[${WS}]+`);
 const WS_EDGES = new RegExp(`^[${WS}]+|[${WS}]+$`, "g");
 export const trimWS = (text) => text.replace(WS_EDGES, "");

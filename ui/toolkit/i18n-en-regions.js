@@ -4,12 +4,14 @@ import { EN_DESK, EN_DESK_PATTERNS } from "./en/desk.js";
 import { EN_PREFS_HELP_SOURCES } from "./en/prefs-help-sources.js";
 import { EN_FOCUS } from "./en/focus.js";
 import { EN_NOTES } from "./en/notes.js";
+import { EN_HISTORY } from "./en/history.js";
 
 export const EN_REGIONS = [
   ...EN_DESK,
   ...EN_PREFS_HELP_SOURCES,
   ...EN_FOCUS,
   ...EN_NOTES,
+  ...EN_HISTORY,
 ];
 
 // [RegExp, replacement] for messages composed around the author's words.
