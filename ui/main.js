@@ -113,6 +113,7 @@ installTestHooks({
   valider: editor.valider,
   wc: editor.wc,
   selectCard: cards.selectCard,
+  deleteCard,
   ...history,
   diffWords,
   histFmt,

@@ -78,9 +78,12 @@ export function mountHistory(listRoot, editorRoot, commands) {
       el(
         "div",
         { class: "hl-row" },
-        el("span", { class: "hl-when", text: "V." + (k + 1) + " – " + histFmt(version.ts) }),
-        tick >= 0 ? el("span", { class: "muted hl-ab", text: tick === 0 ? " (A)" : " (B)" }) : "",
-        el("span", { class: "hl-spacer" }),
+        el(
+          "span",
+          { class: "hl-label" },
+          el("span", { class: "hl-when", text: "V." + (k + 1) + " – " + histFmt(version.ts) }),
+          tick >= 0 ? el("span", { class: "muted hl-ab", text: tick === 0 ? " (A)" : " (B)" }) : "",
+        ),
         el("button", { type: "button", class: "hl-tick" + (tick >= 0 ? " on" : ""), text: "⇄" }),
       ),
       el("div", { class: "hl-wc" }, String(versionWords(version.full)), el("span", { text: " mots" })),
@@ -113,7 +116,11 @@ export function mountHistory(listRoot, editorRoot, commands) {
       body.append(parseFragment(commands.formatBody(full), "history"));
       return body;
     }
-    if (!trimWS(txtOf(full))) return el("div", { class: "hv-body" }, el("i", { text: "(vide)" }));
+    if (!trimWS(txtOf(full))) {
+      const empty = el("div", { class: "hv-body" }, el("i", { text: "(vide)" }));
+      applyLang(empty);
+      return empty;
+    }
     const body = el("div", { class: "hv-body hv-rich" });
     commands.loadRich(body, full);
     return body;
