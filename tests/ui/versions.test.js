@@ -32,10 +32,20 @@ function tableWalk(a, b) {
   }
   while (i < n) left.push({ t: A[i++], mark: "rem" });
   while (j < m) right.push({ t: B[j++], mark: "add" });
-  return { left, right };
+  return { left: joined(left), right: joined(right) };
 }
 
-// A side written compactly: marked tokens in brackets, "-" removed, "+" added.
+// Tokens marked alike joined into runs, as the comparison hands them over.
+function joined(toks) {
+  const out = [];
+  for (const { t, mark } of toks) {
+    if (out.length && out.at(-1).mark === mark) out.at(-1).t += t;
+    else out.push({ t, mark });
+  }
+  return out.filter((r) => r.t);
+}
+
+// A side written compactly: marked runs in brackets, "-" removed, "+" added.
 const side = (toks) => toks.map(({ t, mark }) => (mark ? `[${mark === "rem" ? "-" : "+"}${t}]` : t)).join("");
 
 test("texts are cut into words and white-space runs, alternating", () => {
@@ -58,14 +68,15 @@ test("the comparison marks exactly the tokens that changed", () => {
     ["un deux", "un trois", "un [-deux]", "un [+trois]"],
     ["un deux", "un  deux", "un[- ]deux", "un[+  ]deux"],
     ["un\ndeux", "un deux", "un[-\n]deux", "un[+ ]deux"],
-    ["", "mot", "[-]", "[+mot]"],
-    ["mot", "", "[-mot]", "[+]"],
-    ["a b c", "a c", "a [-b][- ]c", "a c"],
-    ["a c", "a b c", "a c", "a [+b][+ ]c"],
+    ["", "mot", "", "[+mot]"],
+    ["mot", "", "[-mot]", ""],
+    ["a b c", "a c", "a [-b ]c", "a c"],
+    ["a c", "a b c", "a c", "a [+b ]c"],
     // A tie takes the removal first.
-    ["a b", "b a", "[-a][- ]b", "b[+ ][+a]"],
+    ["a b", "b a", "[-a ]b", "b[+ a]"],
     ["x", "y", "[-x]", "[+y]"],
-    [" début", "début", "[-][- ]début", "début"],
+    [" début", "début", "[- ]début", "début"],
+    ["même début, fin", "même début; fin", "même [-début,] fin", "même [+début;] fin"],
   ]) {
     const got = diffWords(a, b);
     assert.deepEqual([side(got.left), side(got.right)], [left, right], `${JSON.stringify(a)} ⇄ ${JSON.stringify(b)}`);
@@ -81,8 +92,10 @@ test("the comparison is the table walk's on random texts, whatever memory it may
   // Lowering the memory bound makes the walk compute its levels again in stretches.
   for (const kept of [undefined, 0, 5, 64]) {
     for (let c = 0; c < 1500; c++) {
-      const a = text(c % 10 === 0 ? 160 : 14);
-      const b = text(c % 10 === 0 ? 160 : 14);
+      // Texts that open alike now and then: the walk passes their common opening unmarked.
+      const head = c % 3 ? "" : text(12);
+      const a = head + text(c % 10 === 0 ? 160 : 14);
+      const b = head + text(c % 10 === 0 ? 160 : 14);
       assert.deepEqual(diffWords(a, b, kept), tableWalk(a, b), `${JSON.stringify(a)} ⇄ ${JSON.stringify(b)} (kept ${kept})`);
     }
   }
@@ -95,17 +108,19 @@ test("two versions of 60,000 words differing in a few places mark just those wor
     const changed = [...base];
     const at = Array.from({ length: places }, (_, p) => Math.floor(((p + 0.5) * base.length) / places));
     for (const [p, k] of at.entries()) changed[k] = "mot" + p;
-    const { left, right } = diffWords(base.join(" "), changed.join(" "));
-    assert.equal(left.length, 2 * base.length - 1);
-    assert.equal(right.length, 2 * base.length - 1);
+    const [a, b] = [base.join(" "), changed.join(" ")];
+    const { left, right } = diffWords(a, b);
+    assert.equal(left.map((r) => r.t).join(""), a);
+    assert.equal(right.map((r) => r.t).join(""), b);
     assert.deepEqual(
-      left.flatMap((tok, k) => (tok.mark ? [[k, tok.mark]] : [])),
-      at.map((k) => [2 * k, "rem"]),
+      left.filter((r) => r.mark).map((r) => [r.t, r.mark]),
+      at.map((k) => [base[k], "rem"]),
     );
     assert.deepEqual(
-      right.flatMap((tok, k) => (tok.mark ? [[k, tok.t]] : [])),
-      at.map((k, p) => [2 * k, "mot" + p]),
+      right.filter((r) => r.mark).map((r) => [r.t, r.mark]),
+      at.map((k, p) => ["mot" + p, "add"]),
     );
+    assert.equal(left.length, 2 * places + 1, "unmarked text between the changes is one run");
   }
 });
 

@@ -14,6 +14,7 @@
 import { WS } from "./measures.js";
 
 const WS_SPLIT = new RegExp(`([${WS}]+)`);
+const WS_CHAR = new RegExp(`[${WS}]`);
 const NONE = 0x7fffffff;
 // Entries of levels kept at once: the levels met on the way up (every
 // step-th one, the step doubling when they no longer fit), and the levels
@@ -161,20 +162,58 @@ function* descend(level, base, top, ctx, use) {
   yield* descend(level, base, mid, ctx, use);
 }
 
+// Where both texts still agree and a word starts in each: the tokens before
+// are the same in both, and the walk passes them unmarked.
+function sharedHead(a, b) {
+  const max = Math.min(a.length, b.length);
+  let p = 0;
+  while (p < max && a.charCodeAt(p) === b.charCodeAt(p)) p++;
+  for (let r = p - 1; r > 0; r--) if (!WS_CHAR.test(a[r]) && WS_CHAR.test(a[r - 1])) return r;
+  return 0;
+}
+
+// Tokens marked alike, joined into runs: { t, mark }, mark "rem", "add" or "".
+function runs() {
+  const out = [];
+  let text = "";
+  let mark = "";
+  return {
+    out,
+    push(t, m) {
+      if (m !== mark) {
+        if (text) out.push({ t: text, mark });
+        text = "";
+        mark = m;
+      }
+      text += t;
+    },
+    end() {
+      if (text) out.push({ t: text, mark });
+      return out;
+    },
+  };
+}
+
 // The comparison, pausing (yield) now and then so that a long one can be
-// spread over several turns of the page; returns { left, right }: every token
-// of `a` in order, marked "rem" when removed, and every token of `b`, marked
-// "add" when added; the others carry "". `kept` bounds the level entries
-// held at once (a test lowers it).
+// spread over several turns of the page; returns { left, right }: `a` in
+// runs of tokens, those removed marked "rem", and `b`, those added marked
+// "add"; the others carry "". `kept` bounds the level entries held at once
+// (a test lowers it).
 export function* diffSteps(a, b, kept = KEPT) {
-  const ta = tokens(a);
-  const tb = tokens(b);
+  const textA = String(a ?? "");
+  const textB = String(b ?? "");
+  const left = runs();
+  const right = runs();
+  const head = sharedHead(textA, textB);
+  left.push(textA.slice(0, head), "");
+  right.push(textB.slice(0, head), "");
+  const ta = tokens(textA.slice(head));
+  const tb = tokens(textB.slice(head));
   const [A, B] = intern(ta, tb);
   const n = A.length;
   const m = B.length;
   const kEnd = m - n;
-  const left = [];
-  const right = [];
+  yield;
   const { total, step, marks } = yield* climb(A, B, kEnd, kept);
   let i = 0;
   let j = 0;
@@ -182,8 +221,8 @@ export function* diffSteps(a, b, kept = KEPT) {
   // Equal tokens pass; at the first difference of level d, level d - 1 decides.
   const matches = () => {
     while (i < n && j < m && A[i] === B[j]) {
-      left.push({ t: ta[i++], mark: "" });
-      right.push({ t: tb[j++], mark: "" });
+      left.push(ta[i++], "");
+      right.push(tb[j++], "");
     }
   };
   // Removing A[i] keeps the shortest route when (i + 1, j) is at most d - 1 from the end.
@@ -192,8 +231,8 @@ export function* diffSteps(a, b, kept = KEPT) {
     if (i >= n || j >= m || e !== d - 1) return;
     const t2 = j - i - 1 - kEnd + e;
     const r = t2 >= 0 && t2 <= 2 * e ? below[t2 >> 1] : NONE;
-    if (r !== NONE && i + 1 >= r) left.push({ t: ta[i++], mark: "rem" });
-    else right.push({ t: tb[j++], mark: "add" });
+    if (r !== NONE && i + 1 >= r) left.push(ta[i++], "rem");
+    else right.push(tb[j++], "add");
     d--;
   }
   const ctx = { A, B, kEnd, total, kept, work: 0 };
@@ -202,9 +241,9 @@ export function* diffSteps(a, b, kept = KEPT) {
     yield* descend(marks[s], base, Math.min(base + step, total), ctx, decide);
   }
   matches();
-  while (i < n) left.push({ t: ta[i++], mark: "rem" });
-  while (j < m) right.push({ t: tb[j++], mark: "add" });
-  return { left, right };
+  while (i < n) left.push(ta[i++], "rem");
+  while (j < m) right.push(tb[j++], "add");
+  return { left: left.end(), right: right.end() };
 }
 
 export function diffWords(a, b, kept = KEPT) {

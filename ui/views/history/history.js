@@ -26,27 +26,10 @@ function button(text, className, action) {
 
 const emptyLines = (...lines) => el("div", { class: "empty" }, ...lines.map((text) => el("div", { text })));
 
-// One side of a comparison: runs of tokens marked alike share one node.
-export function renderTok(toks, side) {
+// One side of a comparison, from its runs of tokens marked alike.
+export function renderTok(runs, side) {
   const mark = side === "left" ? "rem" : "add";
-  const nodes = [];
-  let run = "";
-  let marked = false;
-  const flush = () => {
-    if (!run) return;
-    nodes.push(marked ? el("span", { class: "d-" + mark, text: run }) : document.createTextNode(run));
-    run = "";
-  };
-  for (const tok of toks) {
-    const on = tok.mark === mark;
-    if (on !== marked) {
-      flush();
-      marked = on;
-    }
-    run += tok.t;
-  }
-  flush();
-  return nodes;
+  return runs.map(({ t, mark: m }) => (m === mark ? el("span", { class: "d-" + mark, text: t }) : document.createTextNode(t)));
 }
 
 // `listRoot` is the timeline's card list, `editorRoot` the editor column.
