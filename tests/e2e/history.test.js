@@ -104,9 +104,22 @@ test("leaving a changed card records it, an unchanged one records nothing; a for
   await app.quit();
 });
 
-test("the list, one version, and two compared word by word; in French and English, dark and light", async () => {
+// Two versions of `words` words, the second with `places` words replaced, spread evenly.
+function versionsApart(words, places) {
+  const lexicon = "le la les un une il elle marchait long du quai mains dans poches ville pluie port lettre".split(" ");
+  const base = Array.from({ length: words }, (_, k) => lexicon[(k * 7 + (k >> 3)) % lexicon.length]);
+  const changed = [...base];
+  const at = Array.from({ length: places }, (_, p) => Math.floor(((p + 0.5) * words) / places));
+  for (const [p, k] of at.entries()) changed[k] = "mot" + p;
+  const join = (ws) => ws.map((w, k) => (k % 12 === 11 ? w + "\n" : w + " ")).join("").trim();
+  return { a: join(base), b: join(changed), removed: at.map((k) => base[k]), added: at.map((_, p) => "mot" + p) };
+}
+
+test("the list, one version, and two compared word by word; in French and English, dark and light", async (t) => {
   const long = "Il pleuvait sur le port depuis trois jours et les bateaux restaient à quai, serrés les uns contre les autres dans le noir.";
-  const cards = cardsIn(["I", "I"]);
+  const big = versionsApart(60000, 3000);
+  const cards = cardsIn(["I", "I", "I"]);
+  Object.assign(cards[2], { full: big.b, hist: [{ ts: at(2, 10, 0), full: big.b }, { ts: at(1, 10, 0), full: big.a }] });
   Object.assign(cards[0], {
     t: "L'orage & la mer",
     full: long,
@@ -216,7 +229,7 @@ test("the list, one version, and two compared word by word; in French and Englis
   // Closing brings the cards and the form back, the cartouche still selected.
   await (await button(app, "✕ Fermer l'historique")).click();
   assert.equal(await historyOpen(app), false);
-  assert.equal((await listView(app)).cards, 2);
+  assert.equal((await listView(app)).cards, 3);
   assert.equal(await app.exec("return document.getElementById('e_t').value"), "L'orage & la mer");
 
   // A cartouche with no text and no version.
@@ -232,6 +245,45 @@ test("the list, one version, and two compared word by word; in French and Englis
   ed = await editorView(app);
   assert.deepEqual([ed.head, ed.empty], [null, ["Pas de version à afficher.", "Enregistre une version depuis l'éditeur."]]);
   assert.equal(await app.exec("return tessaryn.ws.beats[1].hist.length"), 0);
+
+  // Two versions of 60,000 words: a long comparison is finished in slices, the window answering meanwhile.
+  await app.exec("tessaryn.closeHistory(); tessaryn.openHistory(2); tessaryn.toggleCompare(0)");
+  const started = Date.now();
+  await tick(app, 1);
+  const waiting = await app.exec("return document.querySelector('#editor .hv-wait')?.textContent ?? null");
+  assert.ok([null, "comparaison en cours…"].includes(waiting));
+  await until(() => app.exec("return document.querySelector('#editor .hv-wait') === null"), "the comparison never ended", 120000);
+  t.diagnostic(`comparison view of two 60,000-word versions, 3,000 places apart: ${Date.now() - started} ms`);
+  ed = await editorView(app);
+  assert.deepEqual([ed.left, ed.right], [big.a, big.b]);
+  assert.deepEqual([ed.removed, ed.added], [big.removed, big.added]);
+
+  // The comparison itself, in this engine.
+  const cases = [
+    ["un deux", "un trois", ["deux"], ["trois"]],
+    ["un deux", "un  deux", [" "], ["  "]],
+    ["a b", "b a", ["a "], [" a"]],
+    ["", "mot", [], ["mot"]],
+    ["l'été\u00a0dernier", "l'été dernier", ["\u00a0"], [" "]],
+  ];
+  for (const [a, b, removed, added] of cases) {
+    const r = await app.exec("return tessaryn.diffWords(arguments[0], arguments[1])", a, b);
+    const marked = (side, mark) => side.filter((x) => x.mark === mark).map((x) => x.t);
+    assert.deepEqual([marked(r.left, "rem"), marked(r.right, "add")], [removed, added], `${a} ⇄ ${b}`);
+    assert.deepEqual([r.left.map((x) => x.t).join(""), r.right.map((x) => x.t).join("")], [a, b]);
+  }
+  for (const places of [1, 100]) {
+    const v = versionsApart(60000, places);
+    const r = await app.exec(
+      `const t = performance.now(); const r = tessaryn.diffWords(arguments[0], arguments[1]); const ms = performance.now() - t;
+       const marked = (side, mark) => side.filter((x) => x.mark === mark).map((x) => x.t);
+       return { ms, removed: marked(r.left, 'rem'), added: marked(r.right, 'add') };`,
+      v.a,
+      v.b,
+    );
+    assert.deepEqual([r.removed, r.added], [v.removed, v.added]);
+    t.diagnostic(`diffWords of two 60,000-word versions ${places} place(s) apart, in the page: ${r.ms.toFixed(0)} ms`);
+  }
   await app.quit();
 });
 
