@@ -29,33 +29,55 @@ export function tokens(text) {
   return String(text ?? "").split(WS_SPLIT);
 }
 
-function intern(a, b) {
-  const ids = new Map();
-  const idOf = (t) => {
-    let id = ids.get(t);
-    if (id === undefined) ids.set(t, (id = ids.size));
-    return id;
-  };
-  return [Int32Array.from(a, idOf), Int32Array.from(b, idOf)];
+// Whether a UTF-16 unit is white space, learnt from the set once per unit seen.
+const wsUnits = new Int8Array(65536).fill(-1);
+function isWS(code) {
+  let v = wsUnits[code];
+  if (v < 0) v = wsUnits[code] = WS_CHAR.test(String.fromCharCode(code)) ? 1 : 0;
+  return v === 1;
+}
+
+// The tokens of text[from..] as numbers (equal tokens, equal numbers, over
+// both texts) with their offsets in the text: token i is text[at[i]..at[i+1]).
+function* scan(text, from, ids) {
+  const len = text.length;
+  const id = [];
+  const at = [from];
+  let pos = from;
+  let word = true;
+  for (;;) {
+    if ((id.length & 0xffff) === 0xffff) yield;
+    const start = pos;
+    if (word) while (pos < len && !isWS(text.charCodeAt(pos))) pos++;
+    else while (pos < len && isWS(text.charCodeAt(pos))) pos++;
+    const t = text.slice(start, pos);
+    let n = ids.get(t);
+    if (n === undefined) ids.set(t, (n = ids.size));
+    id.push(n);
+    at.push(pos);
+    if (word && pos >= len) break;
+    word = !word;
+  }
+  return { id: Int32Array.from(id), at: Int32Array.from(at) };
 }
 
 // Level d holds, for each diagonal k = j - i from kEnd - d to kEnd + d by
 // twos (entry t for k = kEnd - d + 2t), the first row i from which the tails
 // A[i..] and B[i+k..] are at most d edits apart; every later row of that
 // diagonal is too. It comes from the two neighbouring diagonals of level
-// d - 1, slid back over equal tokens. Diagonals beyond `reach` of the start
-// are left out: no shortest route from the start passes there.
-function nextLevel(prev, d, A, B, kEnd, reach = NONE, into = null) {
+// d - 1, slid back over equal tokens, and is written into `cur`. Diagonals
+// further than `reach` from the start's are left out: no shortest route from
+// the start passes there.
+function nextLevel(prev, cur, d, A, B, kEnd, reach) {
   const n = A.length;
   const m = B.length;
-  const cur = into ? into.subarray(0, d + 1) : new Int32Array(d + 1);
   let t0 = 0;
   let t1 = d;
-  if (reach !== NONE) {
+  if (reach < NONE) {
     t0 = Math.max(0, Math.ceil((-reach - kEnd + d) / 2));
     t1 = Math.min(d, Math.floor((reach - kEnd + d) / 2));
-    cur.fill(NONE, 0, Math.max(0, t0));
-    cur.fill(NONE, Math.max(0, t1 + 1));
+    for (let t = 0; t < t0 && t <= d; t++) cur[t] = NONE;
+    for (let t = Math.max(t1 + 1, 0); t <= d; t++) cur[t] = NONE;
   }
   for (let t = t0; t <= t1; t++) {
     const k = kEnd - d + 2 * t;
@@ -104,20 +126,19 @@ function* climb(A, B, kEnd, kept) {
   let size = 1;
   let work = 0;
   // Two buffers in turn for the levels that are not kept.
-  let spare = [new Int32Array(64), new Int32Array(64)];
+  const spare = [new Int32Array(64), new Int32Array(64)];
   while (!reachesStart(level, d, kEnd)) {
     d++;
     if (spare[d & 1].length <= d) spare[d & 1] = new Int32Array(2 * d + 2);
-    level = nextLevel(level, d, A, B, kEnd, NONE, spare[d & 1]);
+    level = nextLevel(level, spare[d & 1], d, A, B, kEnd, NONE);
     work += d;
     if (work >= SLICE) {
       work = 0;
       yield;
     }
     if (d % step) continue;
-    level = level.slice();
-    marks.push(level);
-    size += level.length;
+    marks.push(level.slice(0, d + 1));
+    size += d + 1;
     while (size > kept && step < d) {
       step *= 2;
       marks = marks.filter((_, e) => e % 2 === 0);
@@ -132,26 +153,25 @@ function* climb(A, B, kEnd, kept) {
 function* descend(level, base, top, ctx, use) {
   if (top <= base) return;
   const { A, B, kEnd, total } = ctx;
-  const reach = (e) => total - e;
   let size = 0;
   for (let e = base; e < top; e++) size += e + 1;
   if (size <= ctx.kept || top - base === 1) {
     const kept = [level];
     for (let e = base + 1; e < top; e++) {
-      kept.push(nextLevel(kept[kept.length - 1], e, A, B, kEnd, reach(e)));
+      kept.push(nextLevel(kept[kept.length - 1], new Int32Array(e + 1), e, A, B, kEnd, total - e));
       ctx.work += e;
       if (ctx.work >= SLICE) {
         ctx.work = 0;
         yield;
       }
     }
-    for (let e = top - 1; e >= base; e--) yield* use(kept[e - base], e);
+    for (let e = top - 1; e >= base; e--) use(kept[e - base], e);
     return;
   }
   const mid = (base + top) >> 1;
   let upper = level;
   for (let e = base + 1; e <= mid; e++) {
-    upper = nextLevel(upper, e, A, B, kEnd, reach(e));
+    upper = nextLevel(upper, new Int32Array(e + 1), e, A, B, kEnd, total - e);
     ctx.work += e;
     if (ctx.work >= SLICE) {
       ctx.work = 0;
@@ -168,27 +188,28 @@ function sharedHead(a, b) {
   const max = Math.min(a.length, b.length);
   let p = 0;
   while (p < max && a.charCodeAt(p) === b.charCodeAt(p)) p++;
-  for (let r = p - 1; r > 0; r--) if (!WS_CHAR.test(a[r]) && WS_CHAR.test(a[r - 1])) return r;
+  for (let r = p - 1; r > 0; r--) if (!isWS(a.charCodeAt(r)) && isWS(a.charCodeAt(r - 1))) return r;
   return 0;
 }
 
-// Tokens marked alike, joined into runs: { t, mark }, mark "rem", "add" or "".
-function runs() {
+// Stretches of a text marked alike, joined into runs { t, mark }.
+function runs(text) {
   const out = [];
-  let text = "";
+  let from = 0;
+  let to = 0;
   let mark = "";
   return {
-    out,
-    push(t, m) {
-      if (m !== mark) {
-        if (text) out.push({ t: text, mark });
-        text = "";
+    push(start, end, m) {
+      if (start === end) return;
+      if (m !== mark || start !== to) {
+        if (to > from) out.push({ t: text.slice(from, to), mark });
+        from = start;
         mark = m;
       }
-      text += t;
+      to = end;
     },
     end() {
-      if (text) out.push({ t: text, mark });
+      if (to > from) out.push({ t: text.slice(from, to), mark });
       return out;
     },
   };
@@ -202,14 +223,14 @@ function runs() {
 export function* diffSteps(a, b, kept = KEPT) {
   const textA = String(a ?? "");
   const textB = String(b ?? "");
-  const left = runs();
-  const right = runs();
+  const left = runs(textA);
+  const right = runs(textB);
   const head = sharedHead(textA, textB);
-  left.push(textA.slice(0, head), "");
-  right.push(textB.slice(0, head), "");
-  const ta = tokens(textA.slice(head));
-  const tb = tokens(textB.slice(head));
-  const [A, B] = intern(ta, tb);
+  left.push(0, head, "");
+  right.push(0, head, "");
+  const ids = new Map();
+  const { id: A, at: atA } = yield* scan(textA, head, ids);
+  const { id: B, at: atB } = yield* scan(textB, head, ids);
   const n = A.length;
   const m = B.length;
   const kEnd = m - n;
@@ -220,29 +241,29 @@ export function* diffSteps(a, b, kept = KEPT) {
   let d = total;
   // Equal tokens pass; at the first difference of level d, level d - 1 decides.
   const matches = () => {
-    while (i < n && j < m && A[i] === B[j]) {
-      left.push(ta[i++], "");
-      right.push(tb[j++], "");
-    }
+    const [i0, j0] = [i, j];
+    while (i < n && j < m && A[i] === B[j]) i++, j++;
+    left.push(atA[i0], atA[i], "");
+    right.push(atB[j0], atB[j], "");
   };
   // Removing A[i] keeps the shortest route when (i + 1, j) is at most d - 1 from the end.
-  function* decide(below, e) {
+  const decide = (below, e) => {
     matches();
     if (i >= n || j >= m || e !== d - 1) return;
     const t2 = j - i - 1 - kEnd + e;
     const r = t2 >= 0 && t2 <= 2 * e ? below[t2 >> 1] : NONE;
-    if (r !== NONE && i + 1 >= r) left.push(ta[i++], "rem");
-    else right.push(tb[j++], "add");
+    if (r !== NONE && i + 1 >= r) left.push(atA[i], atA[++i], "rem");
+    else right.push(atB[j], atB[++j], "add");
     d--;
-  }
+  };
   const ctx = { A, B, kEnd, total, kept, work: 0 };
   for (let s = marks.length - 1; s >= 0; s--) {
     const base = s * step;
     yield* descend(marks[s], base, Math.min(base + step, total), ctx, decide);
   }
   matches();
-  while (i < n) left.push(ta[i++], "rem");
-  while (j < m) right.push(tb[j++], "add");
+  left.push(atA[i], atA[n], "rem");
+  right.push(atB[j], atB[m], "add");
   return { left: left.end(), right: right.end() };
 }
 

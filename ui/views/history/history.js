@@ -26,10 +26,33 @@ function button(text, className, action) {
 
 const emptyLines = (...lines) => el("div", { class: "empty" }, ...lines.map((text) => el("div", { text })));
 
-// One side of a comparison, from its runs of tokens marked alike.
+// One side of a comparison, from its runs of tokens marked alike, in blocks
+// of a few dozen lines cut after a line break: a block out of sight is not
+// laid out, so a long text shows at once.
+const BLOCK_LINES = 40;
 export function renderTok(runs, side) {
   const mark = side === "left" ? "rem" : "add";
-  return runs.map(({ t, mark: m }) => (m === mark ? el("span", { class: "d-" + mark, text: t }) : document.createTextNode(t)));
+  const blocks = [];
+  let nodes = [];
+  let lines = 0;
+  const add = (t, on) => {
+    if (t) nodes.push(on ? el("span", { class: "d-" + mark, text: t }) : document.createTextNode(t));
+  };
+  for (const { t, mark: m } of runs) {
+    const on = m === mark;
+    let from = 0;
+    for (let nl = t.indexOf("\n"); nl >= 0; nl = t.indexOf("\n", nl + 1)) {
+      if (++lines < BLOCK_LINES) continue;
+      add(t.slice(from, nl + 1), on);
+      from = nl + 1;
+      blocks.push(el("div", { class: "hv-block" }, ...nodes));
+      nodes = [];
+      lines = 0;
+    }
+    add(t.slice(from), on);
+  }
+  if (nodes.length) blocks.push(el("div", { class: "hv-block" }, ...nodes));
+  return blocks;
 }
 
 // `listRoot` is the timeline's card list, `editorRoot` the editor column.
