@@ -118,6 +118,27 @@ export function versionPreview(full) {
   return Array.from(flat.slice(0, 2 * PREVIEW)).slice(0, PREVIEW).join("") + "…";
 }
 
+// Both, for a list entry. The list is drawn again at every click in it
+// while its versions rarely change: each text's are kept, up to an amount.
+const faces = new Map();
+const FACE_CHARS = 16 << 20;
+let faceChars = 0;
+export function versionFace(full) {
+  const text = String(full ?? "");
+  let face = faces.get(text);
+  if (face) return face;
+  face = { words: versionWords(text), preview: versionPreview(text) };
+  if (text.length < 256) return face;
+  faces.set(text, face);
+  faceChars += text.length;
+  for (const old of faces.keys()) {
+    if (faceChars <= FACE_CHARS) break;
+    faces.delete(old);
+    faceChars -= old.length;
+  }
+  return face;
+}
+
 // The history follows its cartouche, not a position. Whatever replaced or
 // removed cards (a project load, an import, a deletion), a history whose
 // cartouche is gone closes before any region draws.

@@ -7,7 +7,7 @@ import { EV } from "../../platform/events.js";
 import { parseFragment } from "../../platform/markup.js";
 import { ws } from "../../model/state.js";
 import { trimWS } from "../../model/measures.js";
-import { chronos, histFmt, histOf, hv, txtOf, versionPreview, versionWords } from "../../model/versions.js";
+import { chronos, histFmt, histOf, hv, txtOf, versionFace } from "../../model/versions.js";
 import { diffSteps } from "../../model/word-diff.js";
 import { el } from "../../toolkit/dom.js";
 import { applyLang } from "../../toolkit/i18n.js";
@@ -78,6 +78,7 @@ export function mountHistory(listRoot, editorRoot, commands) {
   function entry(version, k) {
     const tick = hv.cmp.indexOf(k);
     const shown = hv.cmp.length === 0 && k === hv.ver;
+    const face = versionFace(version.full);
     const node = el(
       "div",
       { class: "hl-entry" + (shown ? " shown" : "") + (tick >= 0 ? " ticked" : "") },
@@ -92,8 +93,8 @@ export function mountHistory(listRoot, editorRoot, commands) {
         ),
         el("button", { type: "button", class: "hl-tick" + (tick >= 0 ? " on" : ""), text: "⇄" }),
       ),
-      el("div", { class: "hl-wc" }, String(versionWords(version.full)), el("span", { text: " mots" })),
-      el("div", { class: "hl-prev", text: versionPreview(version.full) }),
+      el("div", { class: "hl-wc" }, String(face.words), el("span", { text: " mots" })),
+      el("div", { class: "hl-prev", text: face.preview }),
     );
     node.dataset.k = String(k);
     return node;
