@@ -5,7 +5,8 @@ import { EV } from "./platform/events.js";
 import { migrate } from "./model/storage.js";
 import { bootProjects } from "./model/workspace.js";
 import { setPalette, storedPalette } from "./model/palettes.js";
-import { histSnap } from "./model/versions.js";
+import { histSnap, histFmt, txtOf } from "./model/versions.js";
+import { diffWords } from "./model/word-diff.js";
 import { fmtBody } from "./model/formatting.js";
 import { pomoReset, pomoSet, pomoToggle } from "./model/focus-timer.js";
 import { byId } from "./toolkit/dom.js";
@@ -29,8 +30,11 @@ import { mountExport } from "./views/export/export-dialog.js";
 import { mountDocImport } from "./views/doc-import/doc-import.js";
 import { mountPreview } from "./views/preview/preview.js";
 import { mountPlayer } from "./views/player/player.js";
+import { mountHistory } from "./views/history/history.js";
+import { loadFull } from "./views/editor/rich-text.js";
 import * as cards from "./commands/cards.js";
 import { deleteCard } from "./commands/deletion.js";
+import * as history from "./commands/history.js";
 import { exportJSON, importJSON } from "./commands/exchange.js";
 import { createProject, deleteProject, renameProject, switchProject } from "./commands/projects.js";
 import { noteAdd, noteDel, noteEdit } from "./commands/notes.js";
@@ -64,7 +68,7 @@ on(EV.SAVE_REFUSED, ({ reason }) => {
 });
 
 // The regions, in the order they redraw after a change.
-const openHistory = () => {};
+const openHistory = history.openHistory;
 const preview = mountPreview(byId("previewModal"));
 const timeline = mountTimeline(byId("timeline"), {
   ...cards,
@@ -78,11 +82,12 @@ const editor = mountEditor(byId("editor"), {
   openHistory,
   openPreview: preview.openPreview,
 });
+// A cartouche's formatted body, as the book and the version view show it.
+const formatBody = fmtBody;
+mountHistory(byId("list"), byId("editor"), { ...history, formatBody, loadRich: loadFull });
 const newProject = mountNewProject(byId("newProjModal"), { createProject });
 const help = mountHelp(byId("helpModal"));
 const prefs = mountPreferences(byId("prefs"));
-// A cartouche's formatted body, as the book and the version view show it.
-const formatBody = fmtBody;
 const exporter = mountExport(byId("exportModal"), {
   exportBook: (format, title, author, mode) => exportBook(format, title, author, mode, formatBody),
 });
@@ -120,6 +125,11 @@ installTestHooks({
   ...exporter,
   ...docImport,
   book: { _htmlRuns, bookBlocks, bookChapters, formatBody, working },
+  deleteCard,
+  ...history,
+  diffWords,
+  histFmt,
+  txtOf,
 });
 
 function startUp() {

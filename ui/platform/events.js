@@ -8,6 +8,8 @@ export const EV = Object.freeze({
   CARDS_CHANGED: "cards:changed",
   // One card's content was edited in place: { card }.
   CARD_EDITED: "card:edited",
+  // A cartouche's versions changed: { card }.
+  VERSIONS_CHANGED: "versions:changed",
   // The project or the index now has changes the store holds (the dirty mark).
   DIRTY_CHANGED: "dirty:changed",
   // A project save was committed on disk.

@@ -9,6 +9,7 @@ import { EN_SCRIPT_EDITOR } from "./en/script-editor.js";
 import { EN_PLAYER } from "./en/player.js";
 import { EN_EXPORT, EN_EXPORT_PATTERNS } from "./en/export.js";
 import { EN_DOC_IMPORT, EN_DOC_IMPORT_PATTERNS } from "./en/doc-import.js";
+import { EN_HISTORY } from "./en/history.js";
 
 export const EN_REGIONS = [
   ...EN_DESK,
@@ -20,6 +21,7 @@ export const EN_REGIONS = [
   ...EN_PLAYER,
   ...EN_EXPORT,
   ...EN_DOC_IMPORT,
+  ...EN_HISTORY,
 ];
 
 // [RegExp, replacement] for messages composed around the author's words.
