@@ -1,5 +1,6 @@
 // The interface document's script: runs once, top to bottom.
 import * as kv from "./platform/kv.js";
+import "./platform/rescue.js";
 import { migrate, save } from "./workspace/storage.js";
 import { ws } from "./workspace/state.js";
 import { bootProjects, initProjectSelector } from "./workspace/projects.js";

@@ -139,4 +139,10 @@ export async function flush() {
   return refused.size === 0;
 }
 
+// The writes the host refused and that are still waiting, as [key, value]
+// pairs (value null for a removal).
+export function pendingWrites() {
+  return [...refused];
+}
+
 globalThis.__tessarynFlush = flush;
