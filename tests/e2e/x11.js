@@ -7,7 +7,7 @@ import { ARTIFACTS } from "./harness.js";
 
 const run = (cmd, args) => spawnSync(cmd, args, { encoding: "utf8" }).stdout || "";
 
-// Top-level windows with a name, bottom of the stack first.
+// Top-level windows with a name, top of the stack first.
 export function topLevels() {
   const out = run("xwininfo", ["-root", "-children", "-int"]);
   const windows = [];
@@ -32,7 +32,7 @@ function properties(id) {
 
 const viewable = (id) => /Map State: IsViewable/.test(run("xwininfo", ["-id", String(id)]));
 
-// The shown windows of one process, bottom first: { id, name, pid, transientFor, type }.
+// The shown windows of one process, top first: { id, name, pid, transientFor, type }.
 export function windowsOf(pid) {
   return topLevels()
     .map((w) => ({ ...w, ...properties(w.id) }))
