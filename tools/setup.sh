@@ -8,7 +8,7 @@ build_packages=(
   cmake g++ make pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev libglib2.0-dev libglib2.0-dev-bin libsqlite3-dev libbrotli-dev
   zlib1g-dev libpugixml-dev nlohmann-json3-dev
-  hunspell-fr hunspell-en-us
+  hunspell-fr hunspell-en-us librsvg2-common
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-dejavu-core fonts-noto-color-emoji
 )
 test_packages=(
