@@ -112,11 +112,12 @@ std::optional<std::string> AssetStore::resolveKey(std::string_view requestPath) 
 
 AssetResponse AssetStore::lookup(std::string_view requestPath) const {
   auto key = resolveKey(requestPath);
-  if (!key) return {500, "text/plain", "asset introuvable : " + std::string(requestPath)};
-  auto body = brotliDecode(find(*key)->brotli);
-  if (!body) return {500, "text/plain", "asset illisible : " + *key};
+  if (!key) return {500, "text/plain", "asset introuvable : " + std::string(requestPath), ""};
+  const AssetEntry* entry = find(*key);
+  auto body = brotliDecode(entry->brotli);
+  if (!body) return {500, "text/plain", "asset illisible : " + *key, ""};
   auto type = contentTypeFor(requestPath.substr(0, requestPath.find_first_of("?#")), *body);
-  return {200, type, std::move(*body)};
+  return {200, type, std::move(*body), std::string(entry->contentSecurityPolicy)};
 }
 
 }  // namespace tessaryn::host

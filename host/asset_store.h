@@ -13,12 +13,14 @@ namespace tessaryn::host {
 struct AssetEntry {
   std::string_view key;  // "/index.html"
   std::span<const std::uint8_t> brotli;
+  std::string_view contentSecurityPolicy{};  // sent with the entry when not empty
 };
 
 struct AssetResponse {
   int status = 500;
   std::string contentType;
   std::string body;
+  std::string contentSecurityPolicy;  // empty: no policy header
 };
 
 class AssetStore {

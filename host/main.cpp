@@ -6,17 +6,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app_config.h"
+#include "dialog_texts.h"
 #include "host_context.h"
+#include "kv_store.h"
 #include "main_window.h"
+#include "message_dialogs.h"
+#include "workspace_lock.h"
 
 namespace {
 
 constexpr size_t kContextStackBytes = 8 * 1024 * 1024;
 constexpr int kStartFailure = 101;
+constexpr int kWorkspaceBusy = 1;
 
 struct ContextJob {
   std::optional<tessaryn::host::HostContext> context;
@@ -38,6 +44,24 @@ void* buildContextThread(void* data) {
   std::exit(kStartFailure);
 }
 
+// One app per desktop session: a second start hands over to the first, which
+// raises its window. Under automation each test runs an app of its own on its
+// own workspace, beside any the user has open: no single-instance name there.
+using Application = std::unique_ptr<GtkApplication, decltype(&g_object_unref)>;
+
+Application registerApplication(bool automation) {
+  Application app(gtk_application_new(tessaryn::config::kIdentifier,
+                                      automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS),
+                  g_object_unref);
+  GError* error = nullptr;
+  // Without a session bus the app runs on its own; the workspace lock still guards the data.
+  if (!g_application_register(G_APPLICATION(app.get()), nullptr, &error)) {
+    std::fprintf(stderr, "Tessaryn : application non enregistrée (%s)\n", error ? error->message : "?");
+    g_clear_error(&error);
+  }
+  return app;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,6 +72,25 @@ int main(int argc, char** argv) {
 
   g_set_prgname("tessaryn");
   g_set_application_name(tessaryn::config::kProductName);
+
+  const std::string launchError = "erreur au lancement de l'application Tessaryn";
+  if (!gtk_init_check(&argc, &argv)) fail(launchError + ": l'affichage ne peut pas être ouvert");
+
+  Application app = registerApplication(options.automation);
+  if (g_application_get_is_remote(G_APPLICATION(app.get()))) {
+    char* self[] = {argv[0], nullptr};
+    return g_application_run(G_APPLICATION(app.get()), 1, self);  // activates the first copy
+  }
+
+  // Another copy with this workspace open (another login, another build): open nothing.
+  const auto workspace = tessaryn::store::defaultPath().parent_path();
+  auto lock = tessaryn::host::WorkspaceLock::acquire(workspace / "workspace.lock");
+  if (lock.state() == tessaryn::host::WorkspaceLock::State::HeldElsewhere) {
+    const std::string message = tessaryn::host::workspaceBusyMessage(workspace, lock.holder());
+    std::fprintf(stderr, "%s\n", message.c_str());
+    tessaryn::host::runMessageDialog(nullptr, {GTK_MESSAGE_WARNING, message, {{"OK", GTK_RESPONSE_OK}}});
+    return kWorkspaceBusy;
+  }
 
   ContextJob job;
   pthread_attr_t attr;
@@ -60,10 +103,8 @@ int main(int argc, char** argv) {
   pthread_join(thread, nullptr);
   if (!job.context) fail("le contexte de l'application a échoué pendant sa création : " + job.error);
 
-  const std::string launchError = "erreur au lancement de l'application Tessaryn";
-  if (!gtk_init_check(&argc, &argv)) fail(launchError + ": l'affichage ne peut pas être ouvert");
   try {
-    tessaryn::host::runMainWindow(std::move(*job.context), options);
+    tessaryn::host::runMainWindow(app.get(), std::move(*job.context), options);
   } catch (const std::exception& e) {
     fail(launchError + ": " + e.what());
   }

@@ -4,6 +4,8 @@
 
 #include "host_context.h"
 
+typedef struct _GtkApplication GtkApplication;
+
 namespace tessaryn::host {
 
 struct WindowOptions {
@@ -11,8 +13,9 @@ struct WindowOptions {
 };
 
 // Opens the main window on the interface document and runs the event loop
-// until the window closes. Throws std::runtime_error when the window or the
-// web view cannot be created.
-void runMainWindow(HostContext context, const WindowOptions& options);
+// until the window closes; `app` (may be null) is the registered application,
+// whose later activations raise the window. Throws std::runtime_error when
+// the window or the web view cannot be created.
+void runMainWindow(GtkApplication* app, HostContext context, const WindowOptions& options);
 
 }  // namespace tessaryn::host

@@ -6,9 +6,9 @@ cd "$(dirname "$0")/.."
 
 build_packages=(
   cmake g++ make pkg-config
-  libwebkit2gtk-4.1-dev libgtk-3-dev libglib2.0-dev libsqlite3-dev libbrotli-dev
+  libwebkit2gtk-4.1-dev libgtk-3-dev libglib2.0-dev libglib2.0-dev-bin libsqlite3-dev libbrotli-dev
   zlib1g-dev libpugixml-dev nlohmann-json3-dev
-  hunspell-fr hunspell-en-us
+  hunspell-fr hunspell-en-us librsvg2-common
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-dejavu-core fonts-noto-color-emoji
   fonts-droid-fallback
 )
@@ -16,6 +16,7 @@ test_packages=(
   googletest libgtest-dev webkit2gtk-driver xvfb xauth x11-utils imagemagick
   sqlite3 unzip epubcheck default-jre-headless libreoffice-writer-nogui fontconfig
   clang libclang-rt-14-dev pandoc locales-all gstreamer1.0-tools
+  dbus-daemon libxtst6 python3
 )
 
 wanted=("${build_packages[@]}")

@@ -1,5 +1,6 @@
 // The interface document's script: mounts every region, wires the model's
 // announcements to the toolkit, and runs the start-up sequence in its order.
+import "./platform/rescue.js";
 import { on } from "./platform/hub.js";
 import { EV } from "./platform/events.js";
 import { migrate } from "./model/storage.js";

@@ -9,21 +9,30 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <string>
 
 #include "app_config.h"
+#include "app_icon.h"
 #include "bridge.h"
+#include "close_flow.h"
+#include "context_menu.h"
 #include "downloads.h"
 #include "main_window.h"
+#include "message_dialogs.h"
+#include "navigation_policy.h"
+#include "page_look.h"
 #include "page_scripts.h"
+#include "script_dialogs.h"
 #include "store_writer.h"
 #include "url_opener.h"
+#include "window_geometry.h"
 
 namespace tessaryn::host {
 namespace {
 
 constexpr auto kCloseFlushLimit = std::chrono::seconds(5);
-constexpr guint kPageFlushTimeoutMs = 5000;
+constexpr guint kGeometrySaveDelayMs = 400;
 
 template <typename T>
 struct GObjectDeleter {
@@ -44,20 +53,20 @@ void postToMainLoop(std::function<void()> fn) {
       task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-std::string schemeOf(const char* uri) {
-  if (!uri) return "";
-  std::unique_ptr<char, decltype(&g_free)> scheme(g_uri_parse_scheme(uri), g_free);
-  return scheme ? std::string(scheme.get()) : std::string();
-}
-
 class MainWindow {
  public:
-  MainWindow(HostContext context, const WindowOptions& options)
-      : context_(std::move(context)),
+  MainWindow(GtkApplication* app, HostContext context, const WindowOptions& options)
+      : app_(app),
+        context_(std::move(context)),
         writer_(std::move(context_.db), context_.refusal, postToMainLoop),
         bridge_(writer_, BridgeServices{downloadsFolder, openUrl, sourcesHost(settingsPath()),
                                         [this](const std::string& url, auto done) { sources_.fetch(url, std::move(done)); }}),
         automation_(options.automation) {}
+
+  ~MainWindow() {
+    if (activateHandler_) g_signal_handler_disconnect(app_, activateHandler_);
+    if (geometrySave_) g_source_remove(geometrySave_);
+  }
 
   void run() {
     build();
@@ -84,6 +93,9 @@ class MainWindow {
                      G_CALLBACK(&MainWindow::onScriptMessage), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(contentManager_.get(), "tessaryn",
                                                                             nullptr);
+    g_signal_connect(contentManager_.get(), (std::string("script-message-received::") + kPageLookHandler).c_str(),
+                     G_CALLBACK(&MainWindow::onPageLook), this);
+    webkit_user_content_manager_register_script_message_handler(contentManager_.get(), kPageLookHandler);
     installPageScripts(std::move(context_.storeScript));
 
     auto* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
@@ -97,18 +109,30 @@ class MainWindow {
     g_object_unref(policies);
     if (!view_) throw std::runtime_error("la vue web ne peut pas être créée");
 
+    setDefaultWindowIcon();
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (!window_) throw std::runtime_error("la fenêtre ne peut pas être créée");
+    if (app_) gtk_window_set_application(GTK_WINDOW(window_), app_);
     gtk_widget_set_name(window_, config::kWindowLabel);
     gtk_window_set_title(GTK_WINDOW(window_), config::kWindowTitle);
-    gtk_window_set_icon_name(GTK_WINDOW(window_), config::kIdentifier);
-    gtk_window_set_default_size(GTK_WINDOW(window_), config::kWindowWidth, config::kWindowHeight);
     GdkGeometry geometry{};
     geometry.min_width = config::kWindowMinWidth;
     geometry.min_height = config::kWindowMinHeight;
     gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &geometry, GDK_HINT_MIN_SIZE);
-    gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+    placeWindow();
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+    scriptDialogs_ = std::make_unique<ScriptDialogs>(GTK_WINDOW(window_), [this] { return look_.language; });
+    closeFlow_ = std::make_unique<CloseFlow>(GTK_WINDOW(window_), view_,
+                                             CloseFlow::Hooks{[this] { return look_.language; },
+                                                              [this] { finishClose(); }});
+    // WebDriver answers the engine's own boxes; the author gets the app's.
+    if (!automation_) g_signal_connect(view_, "script-dialog", G_CALLBACK(&MainWindow::onScriptDialog), this);
+    g_signal_connect(view_, "context-menu", G_CALLBACK(&MainWindow::onContextMenu), nullptr);
+    g_signal_connect(window_, "configure-event", G_CALLBACK(&MainWindow::onConfigure), this);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(&MainWindow::onWindowState), this);
+    // A second start of the app on this desktop brings this window forward.
+    if (app_) activateHandler_ = g_signal_connect(app_, "activate", G_CALLBACK(&MainWindow::onActivate), this);
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(&MainWindow::onDeleteEvent), this);
     // A session that ends (logout, shutdown) asks with a signal: close as the author would.
@@ -130,6 +154,10 @@ class MainWindow {
                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, opener);
     webkit_user_script_unref(opener);
+    auto* look = webkit_user_script_new(pageLookScript(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, look);
+    webkit_user_script_unref(look);
     if (storeScript.empty()) return;
     auto* store = webkit_user_script_new(storeScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -157,6 +185,8 @@ class MainWindow {
     // Also as a header, so the page's own requests see the type.
     auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", answer.contentType.c_str());
+    if (!answer.contentSecurityPolicy.empty())
+      soup_message_headers_append(headers, "Content-Security-Policy", answer.contentSecurityPolicy.c_str());
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response.get());
   }
@@ -191,25 +221,125 @@ class MainWindow {
       return FALSE;
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    std::string scheme = schemeOf(uri);
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (scheme == config::kScheme || scheme == "about")) {
-      // A document loaded again gets the store as it is now; the first one
-      // already has the copy made at start-up.
-      if (scheme == config::kScheme && !self->firstLoad_) {
-        self->writer_.waitIdle(kCloseFlushLimit);  // the new copy includes every write sent before
-        self->installPageScripts(storeHandoverScript(self->writer_.store(), self->context_.notices));
+    const auto navigation = webkit_navigation_action_get_navigation_type(action);
+    NavigationRequest request{uri ? uri : "",
+                              type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION,
+                              webkit_navigation_action_is_user_gesture(action) != FALSE,
+                              navigation == WEBKIT_NAVIGATION_TYPE_RELOAD ||
+                                  navigation == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD ||
+                                  navigation == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED,
+                              self->documentLoaded_};
+    switch (judgeNavigation(request, config::kStartUri)) {
+      case NavigationVerdict::Allow:
+        // A document loaded again gets the store as it is now; the first one
+        // already has the copy made at start-up.
+        if (self->documentLoaded_) {
+          self->writer_.waitIdle(kCloseFlushLimit);  // the new copy includes every write sent before
+          self->installPageScripts(storeHandoverScript(self->writer_.store(), self->context_.notices));
+        }
+        self->documentLoaded_ = true;
+        webkit_policy_decision_use(decision);
+        return TRUE;
+      case NavigationVerdict::OpenOutside: {
+        // Web pages the author asked for open in the browser.
+        std::string error;
+        openUrl(uri, error);
+        break;
       }
-      if (scheme == config::kScheme) self->firstLoad_ = false;
-      webkit_policy_decision_use(decision);
-      return TRUE;
-    }
-    // The window never leaves the interface; web pages the author asked for open in the browser.
-    if ((scheme == "http" || scheme == "https") && webkit_navigation_action_is_user_gesture(action)) {
-      std::string error;
-      openUrl(uri, error);
+      case NavigationVerdict::Refuse:
+        break;
     }
     webkit_policy_decision_ignore(decision);
     return TRUE;
+  }
+
+  static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    return static_cast<MainWindow*>(data)->scriptDialogs_->show(dialog);
+  }
+
+  static gboolean onContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+    return trimContextMenu(menu);  // true: nothing left, no menu
+  }
+
+  static void onPageLook(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) return;
+    std::unique_ptr<gchar, decltype(&g_free)> text(jsc_value_to_string(value), g_free);
+    if (auto look = parsePageLook(text.get())) {
+      self->look_ = *look;
+      self->darkPreference_.setPageDark(look->dark);
+    }
+  }
+
+  static void onActivate(GApplication*, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    if (self->window_ && !self->closed_) gtk_window_present(GTK_WINDOW(self->window_));
+  }
+
+  // The remembered size and place, fitted to the screens there are now.
+  void placeWindow() {
+    int width = config::kWindowWidth, height = config::kWindowHeight;
+    bool placed = false;
+    if (auto saved = loadWindowGeometry(windowStateFile())) {
+      std::vector<Rect> areas;
+      GdkDisplay* display = gdk_display_get_default();
+      for (int i = 0; display && i < gdk_display_get_n_monitors(display); ++i) {
+        GdkRectangle r;
+        gdk_monitor_get_workarea(gdk_display_get_monitor(display, i), &r);
+        areas.push_back({r.x, r.y, r.width, r.height});
+      }
+      auto fitted = fitToScreens(*saved, areas, config::kWindowMinWidth, config::kWindowMinHeight);
+      width = fitted.width;
+      height = fitted.height;
+      if (fitted.x && fitted.y) {
+        gtk_window_move(GTK_WINDOW(window_), *fitted.x, *fitted.y);
+        placed = true;
+      }
+      if (fitted.maximized) gtk_window_maximize(GTK_WINDOW(window_));
+      geometry_ = fitted;
+    }
+    gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
+    if (!placed) gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+  }
+
+  static gboolean onConfigure(GtkWidget* widget, GdkEvent*, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    if (self->geometry_.maximized) return FALSE;  // keep the size to come back to
+    int x = 0, y = 0;
+    gtk_window_get_size(GTK_WINDOW(widget), &self->geometry_.width, &self->geometry_.height);
+    gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+    self->geometry_.x = x;
+    self->geometry_.y = y;
+    self->scheduleGeometrySave();
+    return FALSE;
+  }
+
+  static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    self->geometry_.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    self->scheduleGeometrySave();
+    return FALSE;
+  }
+
+  // Saved soon after it settles, not only at close: a process that is killed
+  // still comes back where it was.
+  void scheduleGeometrySave() {
+    if (geometrySave_) g_source_remove(geometrySave_);
+    geometrySave_ = g_timeout_add(
+        kGeometrySaveDelayMs,
+        [](gpointer data) -> gboolean {
+          auto* self = static_cast<MainWindow*>(data);
+          self->geometrySave_ = 0;
+          self->saveGeometry();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+
+  void saveGeometry() {
+    if (geometrySave_) g_source_remove(std::exchange(geometrySave_, 0));
+    if (geometry_.width > 0) saveWindowGeometry(windowStateFile(), geometry_);
   }
 
   static void onTitleChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
@@ -219,42 +349,33 @@ class MainWindow {
   }
 
   // Closing waits (bounded) until the page has handed over every write and
-  // the store has committed it.
+  // the store has committed it; changes left behind are not dropped silently.
   static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
-    static_cast<MainWindow*>(data)->beginClose();
+    static_cast<MainWindow*>(data)->beginClose(true);
     return TRUE;
   }
-  static void onViewClose(WebKitWebView*, gpointer data) { static_cast<MainWindow*>(data)->beginClose(); }
+  // Under automation the driver closes the view when its session ends.
+  static void onViewClose(WebKitWebView*, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    self->beginClose(!self->automation_);
+  }
+  // A session that ends (logout, shutdown) asks with a signal: nobody is there to answer.
   static gboolean onQuitSignal(gpointer data) {
-    static_cast<MainWindow*>(data)->beginClose();
+    static_cast<MainWindow*>(data)->beginClose(false);
     return G_SOURCE_CONTINUE;
   }
 
-  void beginClose() {
-    if (closing_) return;
-    closing_ = true;
-    flushTimeout_ = g_timeout_add(kPageFlushTimeoutMs, &MainWindow::onFlushTimeout, this);
-    webkit_web_view_call_async_javascript_function(
-        view_, "return window.__tessarynFlush ? await window.__tessarynFlush() : true;", -1, nullptr, nullptr,
-        nullptr, nullptr, &MainWindow::onPageFlushed, this);
+  void beginClose(bool attended) {
+    if (closed_) return;
+    scriptDialogs_->dismiss();  // a page waiting on a box could not hand over its writes
+    closeFlow_->start(attended);
   }
-  static void onPageFlushed(GObject* source, GAsyncResult* result, gpointer data) {
-    GError* error = nullptr;
-    GPtr<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error));
-    g_clear_error(&error);
-    static_cast<MainWindow*>(data)->finishClose();
-  }
-  static gboolean onFlushTimeout(gpointer data) {
-    auto* self = static_cast<MainWindow*>(data);
-    self->flushTimeout_ = 0;
-    self->finishClose();
-    return G_SOURCE_REMOVE;
-  }
+
   void finishClose() {
     if (closed_) return;
     closed_ = true;
-    if (flushTimeout_) g_source_remove(flushTimeout_);
     writer_.waitIdle(kCloseFlushLimit);
+    saveGeometry();
     gtk_widget_destroy(window_);
     gtk_main_quit();
   }
@@ -271,6 +392,7 @@ class MainWindow {
     return static_cast<MainWindow*>(data)->view_;
   }
 
+  GtkApplication* app_;  // may be null
   HostContext context_;
   StoreWriter writer_;
   SourcesClient sources_;
@@ -280,16 +402,21 @@ class MainWindow {
   GPtr<WebKitUserContentManager> contentManager_;
   WebKitWebView* view_ = nullptr;  // owned by the window
   GtkWidget* window_ = nullptr;    // owned by GTK until destroyed
-  bool firstLoad_ = true;
-  bool closing_ = false;
+  std::unique_ptr<ScriptDialogs> scriptDialogs_;
+  std::unique_ptr<CloseFlow> closeFlow_;
+  DarkPreference darkPreference_;
+  PageLook look_;
+  WindowGeometry geometry_;
+  gulong activateHandler_ = 0;
+  guint geometrySave_ = 0;
+  bool documentLoaded_ = false;
   bool closed_ = false;
-  guint flushTimeout_ = 0;
 };
 
 }  // namespace
 
-void runMainWindow(HostContext context, const WindowOptions& options) {
-  MainWindow window(std::move(context), options);
+void runMainWindow(GtkApplication* app, HostContext context, const WindowOptions& options) {
+  MainWindow window(app, std::move(context), options);
   window.run();
 }
 

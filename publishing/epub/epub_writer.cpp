@@ -31,7 +31,10 @@ constexpr std::string_view kStyleSheet =
 
 // EPUB readers reject an empty dc:title, dc:creator, page title or
 // table-of-contents link; blank texts there take the book's defaults.
-bool isBlank(std::string_view text) { return text.find_first_not_of(" \t\n\r") == std::string_view::npos; }
+// A text made only of characters XML leaves out is blank too.
+bool isBlank(std::string_view text) {
+  return xmlText(text).find_first_not_of(" \t\n\r") == std::string::npos;
+}
 
 std::string orDefault(const std::string& text, const char* fallback) { return isBlank(text) ? fallback : text; }
 
@@ -50,7 +53,7 @@ std::string page(std::string_view title, std::string_view body) {
   out += "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"fr\" lang=\"fr\"><head><meta charset=\"utf-8\"/><title>";
   appendEscaped(out, title);
   out += "</title><link rel=\"stylesheet\" type=\"text/css\" href=\"style.css\"/></head><body>";
-  out += body;
+  appendMarkup(out, body);
   out += "</body></html>";
   return out;
 }

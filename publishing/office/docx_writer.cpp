@@ -40,7 +40,7 @@ void appendRun(std::string& out, std::string_view text, bool bold, bool italic, 
   out += "\"/><w:szCs w:val=\"";
   out += size;
   out += "\"/></w:rPr><w:t xml:space=\"preserve\">";
-  appendEscaped(out, text);
+  appendEscaped(out, text, "</w:t><w:br/><w:t xml:space=\"preserve\">");
   out += "</w:t></w:r>";
 }
 

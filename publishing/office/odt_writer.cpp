@@ -9,6 +9,7 @@ constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-
 constexpr std::string_view kOffice = "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"";
 constexpr std::string_view kText = "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"";
 constexpr std::string_view kStyle = "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\"";
+constexpr std::string_view kLineBreak = "<text:line-break/>";
 constexpr std::string_view kFo = "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"";
 
 std::string manifest() {
@@ -67,7 +68,7 @@ void appendHeading(std::string& out, const char* style, const char* level, std::
   out += "\" text:outline-level=\"";
   out += level;
   out += "\">";
-  appendEscaped(out, text);
+  appendEscaped(out, text, kLineBreak);
   out += "</text:h>";
 }
 
@@ -78,7 +79,7 @@ void appendBlock(std::string& out, const Block& block) {
     case BlockKind::H2: appendHeading(out, "Heading_20_2", "2", block.text); return;
     case BlockKind::Author:
       out += "<text:p text:style-name=\"Author\">";
-      appendEscaped(out, block.text);
+      appendEscaped(out, block.text, kLineBreak);
       out += "</text:p>";
       return;
     case BlockKind::P: break;
@@ -87,13 +88,13 @@ void appendBlock(std::string& out, const Block& block) {
   for (const Run& run : block.runs) {
     const char* style = spanStyle(run);
     if (style == nullptr) {
-      appendEscaped(out, run.text);
+      appendEscaped(out, run.text, kLineBreak);
       continue;
     }
     out += "<text:span text:style-name=\"";
     out += style;
     out += "\">";
-    appendEscaped(out, run.text);
+    appendEscaped(out, run.text, kLineBreak);
     out += "</text:span>";
   }
   out += "</text:p>";

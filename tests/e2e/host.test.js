@@ -1,8 +1,11 @@
 // The host: start-up failures, the asset store as the page sees it, the
-// link opener, and navigation that would leave the interface.
+// link opener, the document's content policy, and navigation that would
+// leave the interface.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
+import { createServer } from "node:http";
 import { after, before, test } from "node:test";
+import { clickCard, projectStore } from "./desk-helpers.js";
 import { BINARY, cleanup, launch, makeProfile, openedUrls, until } from "./harness.js";
 
 test("without a display the app says why on stderr and exits with 101", () => {
@@ -18,8 +21,20 @@ test("without a display the app says why on stderr and exits with 101", () => {
 });
 
 let app;
+// A web server on this machine that records every request reaching it.
+const requests = [];
+let server;
+let web;
 before(async () => {
-  app = await launch();
+  server = createServer((req, res) => {
+    requests.push(req.url);
+    res.end("x");
+  });
+  await new Promise((r) => server.listen(0, "127.0.0.1", r));
+  web = `http://127.0.0.1:${server.address().port}`;
+  // An imported card whose text asks for a picture from the web.
+  const imported = `<div style="background-image:url(${web}/fond-carte.png);position:fixed">Texte importé</div>`;
+  app = await launch({ store: projectStore([{ id: "c0", p: "I", t: "Importée", s: "[ESQUISSÉ]", x: "", full: imported }]) });
   // A test page region of links; each click is recorded with whether something cancelled it.
   await app.exec(`
     const box = document.createElement('div');
@@ -33,6 +48,7 @@ before(async () => {
       blankRelative: ['aide.html', '_blank'],
       blankTel: ['tel:+33123456789', '_blank'],
       noHref: [null, '_blank'],
+      aboutBlank: ['about:blank', ''],
     };
     for (const [id, [href, target]] of Object.entries(links)) {
       const a = document.createElement('a');
@@ -56,6 +72,7 @@ before(async () => {
 after(async () => {
   await app.quit();
   cleanup(app.profile);
+  server.close();
 });
 
 // A click as the page receives it; WebDriver's key actions do not reach
@@ -109,6 +126,7 @@ test("the link opener's rules, click by click", async () => {
   // Nothing else arrived late.
   await new Promise((r) => setTimeout(r, 500));
   assert.equal(openedUrls(app.profile).length, 1 + 6);
+  assert.equal(await app.exec("return location.href"), "tessaryn://app/index.html");
 });
 
 test("a click the page already cancelled is left alone", async () => {
@@ -131,17 +149,77 @@ test("every path of the app's origin is answered with the interface document", a
     Promise.all(['projets/index.js', '/', 'projets/roman.js?x=1', 'caf%C3%A9/'].map(async (p) => {
       const r = await fetch(p);
       const text = await r.text();
-      return [r.status, r.headers.get('content-type'), text.includes('<title>Tessaryn</title>')];
+      return [r.status, r.headers.get('content-type'), text.includes('<title>Tessaryn</title>'),
+        /^default-src tessaryn: data: blob:; script-src 'sha256-/.test(r.headers.get('content-security-policy'))];
     })).then(done);`);
-  for (const a of answers) assert.deepEqual(a, [200, "text/html", true]);
+  for (const a of answers) assert.deepEqual(a, [200, "text/html", true, true]);
+});
+
+test("the page fetches nothing from outside the app: an imported style, pictures, requests, media", async () => {
+  await app.exec(`window.__blocked = [];
+    document.addEventListener('securitypolicyviolation', (e) => window.__blocked.push(e.violatedDirective + ' ' + e.blockedURI));`);
+  // The author opens the imported card: its text asks for a picture from the web.
+  await clickCard(app, 0);
+  await until(() => app.exec("return document.getElementById('e_full').textContent.includes('Texte importé')"));
+  // What else a page could try, and what it must still be able to load.
+  const loaded = await app.driver.executeAsyncScript(
+    `const [web, done] = arguments;
+     const img = (src) => new Promise((r) => { const i = new Image(); i.onload = () => r(true); i.onerror = () => r(false); i.src = src; });
+     const div = document.createElement('div');
+     div.setAttribute('style', 'width:5px;height:5px;background-image:url(' + web + '/attribut.png)');
+     document.body.append(div);
+     const frame = document.createElement('iframe');
+     frame.src = web + '/cadre.html';
+     document.body.append(frame);
+     fetch(web + '/requete').catch(() => {});
+     new Audio(web + '/son.ogg').play().catch(() => {});
+     const canvas = document.createElement('canvas');
+     canvas.toBlob(async (blob) => done({
+       web: await img(web + '/image.png'),
+       blob: await img(URL.createObjectURL(blob)),
+       data: await img(canvas.toDataURL()),
+     }));`,
+    web,
+  );
+  assert.deepEqual(loaded, { web: false, blob: true, data: true });
+  // A frame's violation names only the origin.
+  const wanted = ["img-src /fond-carte.png", "img-src /attribut.png", "img-src /image.png", "frame-src ",
+    "connect-src /requete", "media-src /son.ogg"].map((w) => w.replace(" ", " " + web));
+  let blocked;
+  await until(async () => {
+    blocked = await app.exec("return window.__blocked");
+    return wanted.every((w) => blocked.includes(w));
+  }, "the policy did not stop every request").catch((e) => assert.fail(e.message + ": " + blocked));
+  assert.deepEqual(requests, [], "nothing reached the web server");
 });
 
 test("the window never navigates away from the interface", async () => {
   const before = openedUrls(app.profile).length;
-  await app.exec("location.href = 'https://example.org/redirect'");
-  await app.exec("location.href = 'file:///etc/passwd'");
-  await new Promise((r) => setTimeout(r, 700));
-  assert.equal(await app.exec("return location.href"), "tessaryn://app/index.html");
+  await app.exec("window.__sameDocument = true");
+  // The author clicks an about: link.
+  await app.driver.findElement({ id: "aboutBlank" }).click();
+  const attempts = [
+    "location.href = 'https://example.org/redirect'",
+    "location.href = 'file:///etc/passwd'",
+    "location.href = 'about:blank'",
+    "location.href = 'about:srcdoc'",
+    "location.href = 'data:text/html,ailleurs'",
+    "location.href = 'tessaryn://app/autre.html'",
+    "location.href = 'tessaryn://app/index.html'",
+    "location.reload()",
+    "window.open('about:blank')",
+  ];
+  for (const attempt of attempts) {
+    await app.exec(attempt);
+    await new Promise((r) => setTimeout(r, 400));
+    assert.equal(await app.exec("return location.href"), "tessaryn://app/index.html", attempt);
+    assert.equal(await app.exec("return window.__sameDocument === true"), true, `${attempt}: the document was replaced`);
+  }
   assert.equal(openedUrls(app.profile).length, before, "a script cannot open the browser");
   assert.equal(await app.exec("return document.documentElement.dataset.ready"), "1");
+  // Moving to an anchor of the document itself stays allowed.
+  await app.exec("location.hash = 'haut'");
+  await until(() => app.exec("return location.hash === '#haut'"), "an anchor of the page was refused");
+  assert.equal(await app.exec("return window.__sameDocument === true"), true);
+  await app.exec("history.replaceState(null, '', 'tessaryn://app/index.html')");
 });

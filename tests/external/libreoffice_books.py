@@ -16,12 +16,22 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import soffice  # noqa: E402
 
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "books")
-MODELS = ["roman.docx.json", "roman.odt.json"]
+MODELS = ["roman.docx.json", "roman.odt.json", "controles.docx.json", "controles.odt.json"]
 BLOCKS = ("p", "h1", "h2", "h3", "h4", "h5", "h6")
 
 
+# What XML 1.0 forbids never reaches the book; U+000B is a line break.
+FORBIDDEN = re.compile("[\x00-\x08\x0c\x0e-\x1f\ufffe\uffff]")
+
+
+def block_texts(model):
+    texts = ["".join(r["t"] for r in b["runs"]) if b["t"] == "p" else b["x"] for b in model["blocks"]]
+    return [FORBIDDEN.sub("", t) for t in texts]
+
+
 def expected_lines(model):
-    return ["".join(r["t"] for r in b["runs"]) if b["t"] == "p" else b["x"] for b in model["blocks"]]
+    """The text export: a line break inside a paragraph starts a new line."""
+    return [line for t in block_texts(model) for line in t.split("\x0b")]
 
 
 class Blocks(HTMLParser):
@@ -37,6 +47,8 @@ class Blocks(HTMLParser):
             self.in_style = True
         elif tag in BLOCKS:
             self.open = {"tag": tag, "cls": a.get("class") or "", "style": a.get("style") or "", "pieces": []}
+        elif tag == "br" and self.open is not None:
+            self.open["pieces"].append(("\n", self.bold > 0, self.italic > 0))
         elif tag == "b":
             self.bold += 1
         elif tag == "i":
@@ -80,6 +92,8 @@ class Blocks(HTMLParser):
 
 def check_book(name, model, txt_path, html_path):
     problems = []
+    if not os.path.exists(txt_path) or not os.path.exists(html_path):
+        return [f"{name}: LibreOffice could not open the book"]
     with open(txt_path, encoding="utf-8-sig") as f:
         lines = [line.rstrip("\r\n") for line in f]
     while lines and lines[-1] == "":
@@ -92,7 +106,7 @@ def check_book(name, model, txt_path, html_path):
         html.feed(f.read())
     blocks = [b for b in html.blocks]
     texts = [html.text(b) for b in blocks]
-    want = [re.sub(r"\s+", " ", t).strip() for t in expected_lines(model)]
+    want = [re.sub(r"\s+", " ", t.replace("\x0b", " ")).strip() for t in block_texts(model)]
     if texts != want:
         problems.append(f"HTML blocks {texts!r} != {want!r}")
         return problems
@@ -101,7 +115,7 @@ def check_book(name, model, txt_path, html_path):
         if breaks != (wanted["t"] == "h1"):
             problems.append(f"page break before {html.text(block)!r}: {breaks}")
         for run in wanted.get("runs", []):
-            word = run["t"].strip()
+            word = FORBIDDEN.sub("", run["t"]).split("\x0b")[0].strip()
             if word and html.style_of(block, word) != (run["b"], run["i"]):
                 problems.append(f"run {word!r} shows as (bold, italic) {html.style_of(block, word)}")
     return [f"{name}: {p}" for p in problems]

@@ -305,6 +305,12 @@ export async function flush() {
   return refused.size === 0;
 }
 
+// The writes the host refused and that are still waiting, as [key, value]
+// pairs (value null for a removal).
+export function pendingWrites() {
+  return [...refused];
+}
+
 globalThis.__tessarynFlush = flush;
 
 // For tests that check what the store holds as the page sees it (only when
