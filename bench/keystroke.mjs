@@ -56,6 +56,7 @@ async function typing(app, keys, spacing) {
 async function bench(label, store, bytes) {
   console.log(`${label}: ${mb(bytes)} of stored JSON`);
   const app = await launch({ store, width: 1400, height: 900 });
+  await app.driver.manage().setTimeouts({ script: 600000 });
   try {
     // Every project has arrived before typing starts.
     await app.exec("const s = tessarynStore; return Promise.all(s.keys().map((k) => s.whenLoaded(k)))");

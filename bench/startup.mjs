@@ -42,6 +42,7 @@ async function tessaryn(store) {
   const profile = profileWith(store);
   const app = new App(profile);
   await app.start();
+  await app.driver.manage().setTimeouts({ script: 600000 });
   const pid = childOf(app.child.pid);
   const started = processStartEpoch(pid);
   const ready = await app.exec("return performance.timeOrigin + Number(document.documentElement.dataset.readyAt)");
