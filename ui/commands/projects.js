@@ -5,9 +5,9 @@ import { EV } from "../platform/events.js";
 import { ws } from "../model/state.js";
 import { DEFAULT_NAME, PROJTYPES, newProjectFile, normCard, slug } from "../model/records.js";
 import { idxSave } from "../model/storage.js";
-import { bootCurrent, currentEntry, loadProject, makeCurrent } from "../model/workspace.js";
+import { currentEntry, loadProject, makeCurrent, projectArrived } from "../model/workspace.js";
 import { flash } from "../toolkit/flash.js";
-import { confirmT, uiPrompt } from "../toolkit/dialogs.js";
+import { alertT, confirmT, uiPrompt } from "../toolkit/dialogs.js";
 import { safetyExport } from "./exchange.js";
 
 const freshCards = () => [normCard({ t: "Nouvelle cartouche" })];
@@ -62,12 +62,30 @@ export async function deleteProject() {
     makeCurrent(fresh, freshCards());
   } else {
     idxSave();
-    bootCurrent();
+    const next = ws.PROJ_LIST.some((e) => e.file === kv.getItem("qelm:cur")) ? kv.getItem("qelm:cur") : ws.PROJ_LIST[0].file;
+    await openProject(next);
   }
   flash("projet supprimé");
 }
 
-export function switchProject(file) {
-  if (file === ws.PROJ_FILE) return;
+let asked = null; // the project the author asked for last
+
+// Opens a project once its cards have arrived from the disk; a project that
+// cannot be read is not opened (it would show empty and be saved over).
+async function openProject(file) {
+  asked = file;
+  const arrived = await projectArrived(file);
+  if (asked !== file) return false;
+  if (!arrived) {
+    emit(EV.PROJECTS_CHANGED); // the selector shows the current project again
+    alertT("⚠ Ce projet ne peut pas être lu pour l'instant. Réessaie dans un instant.");
+    return false;
+  }
   loadProject(file);
+  return true;
+}
+
+export async function switchProject(file) {
+  if (file === ws.PROJ_FILE) return;
+  await openProject(file);
 }

@@ -47,6 +47,12 @@ export function makeCurrent(file, cards) {
   afterLoad();
 }
 
+// Resolves true once a project's cards and notes are in the page's copy of
+// the store (other projects arrive from the disk after start-up).
+export async function projectArrived(file) {
+  return (await kv.whenLoaded("qelm:ovr:" + file)) && (await kv.whenLoaded("qelm:notes2:" + file));
+}
+
 export function bootCurrent() {
   if (!ws.PROJ_LIST.length) return;
   const stored = kv.getItem("qelm:cur");

@@ -26,6 +26,7 @@ export const EN_DESK = [
   ["Type d'ouvrage", "Type of work"],
   ["(définitif — il pilote les libellés)", "(final — it drives the labels)"],
   ["Créer", "Create"],
+  ["⚠ Ce projet ne peut pas être lu pour l'instant. Réessaie dans un instant.", "⚠ This project cannot be read right now. Try again in a moment."],
 ];
 
 // Messages built around a name or a reason: the frame is translated, the
