@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <utility>
+
 #include "message_dialogs.h"
 #include "page_call.h"
 
@@ -30,7 +32,7 @@ CloseFlow::CloseFlow(GtkWindow* window, WebKitWebView* view, Hooks hooks)
 CloseFlow::~CloseFlow() {
   g_cancellable_cancel(cancellable_.get());
   disarmTimeout();
-  if (dialog_) gtk_widget_destroy(dialog_);
+  closeDialog();
 }
 
 void CloseFlow::start(bool attended) {
@@ -38,7 +40,7 @@ void CloseFlow::start(bool attended) {
     if (attended || !attended_) return;
     // The session ends while the author is being asked: nobody will answer.
     attended_ = false;
-    if (dialog_) gtk_widget_destroy(std::exchange(dialog_, nullptr));
+    closeDialog();
     if (step_ == Step::Asking) rescue();
     else if (step_ == Step::Reporting) finish();
     return;
@@ -65,15 +67,26 @@ void CloseFlow::ask() {
   MessageDialogSpec spec{GTK_MESSAGE_WARNING,
                          texts.message + "\n" + texts.detail,
                          {{texts.stay, GTK_RESPONSE_CANCEL}, {texts.discard, kDiscard}, {texts.save, kSave}}};
+  showDialog(spec, G_CALLBACK(&CloseFlow::onAnswer));
+}
+
+void CloseFlow::showDialog(const MessageDialogSpec& spec, GCallback onResponse) {
   dialog_ = buildMessageDialog(window_, spec);
-  g_signal_connect(dialog_, "response", G_CALLBACK(&CloseFlow::onAnswer), this);
+  g_object_add_weak_pointer(G_OBJECT(dialog_), reinterpret_cast<gpointer*>(&dialog_));
+  g_signal_connect(dialog_, "response", onResponse, this);
   gtk_window_present(GTK_WINDOW(dialog_));
 }
 
-void CloseFlow::onAnswer(GtkDialog* dialog, int response, gpointer data) {
+void CloseFlow::closeDialog() {
+  if (!dialog_) return;
+  GtkWidget* dialog = std::exchange(dialog_, nullptr);
+  g_object_remove_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer*>(&dialog_));
+  gtk_widget_destroy(dialog);
+}
+
+void CloseFlow::onAnswer(GtkDialog*, int response, gpointer data) {
   auto* self = static_cast<CloseFlow*>(data);
-  self->dialog_ = nullptr;
-  gtk_widget_destroy(GTK_WIDGET(dialog));
+  self->closeDialog();
   if (response == kSave) return self->rescue();
   if (response == kDiscard) return self->finish();
   self->stay();
@@ -106,15 +119,12 @@ void CloseFlow::report(const std::string& json) {
   MessageDialogSpec spec{keepOpenAfterReport_ ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO,
                          rescueReport(language, saved, failed),
                          {{buttonLabels(language).ok, GTK_RESPONSE_OK}}};
-  dialog_ = buildMessageDialog(window_, spec);
-  g_signal_connect(dialog_, "response", G_CALLBACK(&CloseFlow::onReportRead), this);
-  gtk_window_present(GTK_WINDOW(dialog_));
+  showDialog(spec, G_CALLBACK(&CloseFlow::onReportRead));
 }
 
-void CloseFlow::onReportRead(GtkDialog* dialog, int, gpointer data) {
+void CloseFlow::onReportRead(GtkDialog*, int, gpointer data) {
   auto* self = static_cast<CloseFlow*>(data);
-  self->dialog_ = nullptr;
-  gtk_widget_destroy(GTK_WIDGET(dialog));
+  self->closeDialog();
   if (self->keepOpenAfterReport_) return self->stay();
   self->finish();
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "dialog_texts.h"
+#include "message_dialogs.h"
 
 namespace tessaryn::host {
 
@@ -40,6 +41,8 @@ class CloseFlow {
   void rescue();
   void onRescued(std::optional<std::string> json);
   void report(const std::string& json);
+  void showDialog(const MessageDialogSpec& spec, GCallback onResponse);
+  void closeDialog();
   void stay();
   void finish();
   void armTimeout();
