@@ -231,15 +231,20 @@ test("keyboard and bar in one app: Enter, Tab, the bar's buttons, arrows, line b
     assert.equal(await focused(app), "e_full");
     assert.equal(await caretBlock(app), 1);
     assert.deepEqual(await lit(app), ["character"]);
-    const buttons = await app.exec(`const tok = (n) => { const s = document.createElement('span'); s.style.color = 'var(' + n + ')'; document.body.append(s); const c = getComputedStyle(s).color; s.remove(); return c; };
+    // Colours change with a short transition: the look is read once it has settled.
+    const buttonLook = () =>
+      app.exec(`const tok = (n) => { const s = document.createElement('span'); s.style.color = 'var(' + n + ')'; document.body.append(s); const c = getComputedStyle(s).color; s.remove(); return c; };
       const [lime, lime2, ink2, line2] = ['--lime', '--lime2', '--ink2', '--line2'].map(tok);
       const name = (c) => ({ [lime]: 'lime', [lime2]: 'lime2', [ink2]: 'ink2', [line2]: 'line2' })[c] || c;
-      return ['character', 'scene'].map((t) => { const s = getComputedStyle(document.querySelector('#e_scriptbar .elbtn[data-el="' + t + '"]'));
-        return [name(s.borderTopColor), name(s.color), s.fontWeight, s.fontSize, s.padding, s.borderRadius]; })`);
-    assert.deepEqual(buttons, [
+      return JSON.stringify(['character', 'scene'].map((t) => { const s = getComputedStyle(document.querySelector('#e_scriptbar .elbtn[data-el="' + t + '"]'));
+        return [name(s.borderTopColor), name(s.color), s.fontWeight, s.fontSize, s.padding, s.borderRadius]; }))`);
+    const expected = JSON.stringify([
       ["lime2", "lime", "700", "11.5px", "4px 9px", "8px"],
       ["line2", "ink2", "500", "11.5px", "4px 9px", "8px"],
     ]);
+    await until(async () => (await buttonLook()) === expected, "the lit button's look", 3000).catch(async () =>
+      assert.equal(await buttonLook(), expected),
+    );
     await keys(app, "!");
     assert.deepEqual((await blocks(app))[1], ["el-character", "Il entre.!"]);
     assert.equal(await stored("film.js", 2), await html());
