@@ -4,7 +4,7 @@ import { EN_DESK, EN_DESK_PATTERNS } from "./en/desk.js";
 import { EN_PREFS_HELP_SOURCES } from "./en/prefs-help-sources.js";
 import { EN_FOCUS } from "./en/focus.js";
 import { EN_NOTES } from "./en/notes.js";
-import { EN_HISTORY } from "./en/history.js";
+import { EN_HISTORY, EN_HISTORY_PATTERNS } from "./en/history.js";
 
 export const EN_REGIONS = [
   ...EN_DESK,
@@ -15,4 +15,4 @@ export const EN_REGIONS = [
 ];
 
 // [RegExp, replacement] for messages composed around the author's words.
-export const EN_PATTERNS = [...EN_DESK_PATTERNS];
+export const EN_PATTERNS = [...EN_DESK_PATTERNS, ...EN_HISTORY_PATTERNS];
