@@ -287,12 +287,14 @@ test("the list, one version, and two compared word by word; in French and Englis
   await app.quit();
 });
 
-test("the history in a light palette, in English", async () => {
+test("the history in a light palette, in English; the author's words stay as written", async () => {
   const cards = cardsIn(["I"]);
+  // A title and a text that read like the interface's own words.
   Object.assign(cards[0], {
-    t: "Le phare",
-    full: "<div>La lumière tournait au-dessus des vagues.</div><div>Personne ne veillait.</div>",
+    t: "Progression",
+    full: "Progression",
     hist: [
+      { ts: at(11, 9, 0), full: "Progression" },
       { ts: at(10, 21, 0), full: "<div>La lumière tournait au-dessus des vagues.</div><div>Personne ne veillait.</div>" },
       { ts: at(9, 7, 15), full: "<div>La lumière tournait sur les vagues noires.</div><div>Un homme veillait.</div>" },
       { ts: at(8, 16, 40), full: "" },
@@ -300,17 +302,33 @@ test("the history in a light palette, in English", async () => {
   });
   const app = await start(profiles, { ...projectStore(cards), "qelm:palette": "papier", "qelm:lang": "en" }, ENV);
   await app.exec("tessaryn.openHistory(0)");
+  let l = await listView(app);
+  assert.equal(l.head, "History · Progression · 4 versions");
+  assert.deepEqual(l.rows.map((r) => r[1]), ["0 words", "9 words", "8 words", "1 word"]);
+  let ed = await editorView(app);
+  assert.equal(ed.head, "Version V4 — mardi 11 mars 2025 – 09:00 · read-only preview « Progression »");
+  assert.equal(ed.body, "Progression");
+  await (await button(app, "↩ Restore this version")).click();
+  assert.equal(await answerBox(app, false), "Restore version V4? (the current text is saved in the history first)");
+  await (await button(app, "🗑 Delete")).click();
+  assert.equal(await answerBox(app, false), "Delete version V4?");
   await (await entry(app, 0)).click();
   assert.equal((await editorView(app)).body, "(empty)");
   await (await entry(app, 2)).click();
   await app.screenshot("history-en-light-version");
   await tick(app, 2);
   await tick(app, 1);
-  const ed = await editorView(app);
+  ed = await editorView(app);
   assert.deepEqual(ed.removed, ["au-dessus", "des", "vagues.", "Personne", "ne"]);
   assert.deepEqual(ed.added, ["sur", "les", "vagues noires.", "Un", "homme"]);
+  assert.equal(ed.head, "Comparison V3 ⇄ V2 « Progression » — removed / added");
   await app.screenshot("history-en-light-compare");
+  // Back to French: the list is drawn again in it.
   await app.exec("tessaryn.setLang('fr')");
+  l = await listView(app);
+  assert.equal(l.head, "Historique · Progression · 4 versions");
+  assert.deepEqual(l.rows.map((r) => r[1]), ["0 mot", "9 mots", "8 mots", "1 mot"]);
+  assert.equal((await editorView(app)).head, "Comparaison V3 ⇄ V2 « Progression » — retiré / ajouté");
   await app.screenshot("history-fr-light-compare");
   await app.quit();
 });

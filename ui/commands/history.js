@@ -6,7 +6,6 @@ import { ws } from "../model/state.js";
 import { chronos, delVer, histSnap, hv, restoreVer } from "../model/versions.js";
 import { flash } from "../toolkit/flash.js";
 import { confirmT } from "../toolkit/dialogs.js";
-import { tr } from "../toolkit/i18n.js";
 
 const changed = () => emit(EV.CARDS_CHANGED);
 
@@ -73,7 +72,7 @@ const stillShown = (was) => {
 export async function restoreVersion() {
   const was = shown();
   if (!was) return;
-  const question = tr("Restaurer la version V") + was.number + tr(" ? (le texte courant est d'abord enregistré dans l'historique)");
+  const question = "Restaurer la version V" + was.number + " ? (le texte courant est d'abord enregistré dans l'historique)";
   if (!(await confirmT(question))) return;
   if (!stillShown(was)) return;
   const { card, version } = was;
@@ -89,7 +88,7 @@ export async function restoreVersion() {
 export async function deleteVersion() {
   const was = shown();
   if (!was) return;
-  if (!(await confirmT(tr("Supprimer la version V") + was.number + " ?"))) return;
+  if (!(await confirmT("Supprimer la version V" + was.number + " ?"))) return;
   if (!stillShown(was)) return;
   const saved = delVer(was.card, was.version.entry);
   hv.cmp = [];

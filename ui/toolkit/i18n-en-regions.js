@@ -9,7 +9,7 @@ import { EN_SCRIPT_EDITOR } from "./en/script-editor.js";
 import { EN_PLAYER } from "./en/player.js";
 import { EN_EXPORT, EN_EXPORT_PATTERNS } from "./en/export.js";
 import { EN_DOC_IMPORT, EN_DOC_IMPORT_PATTERNS } from "./en/doc-import.js";
-import { EN_HISTORY } from "./en/history.js";
+import { EN_HISTORY, EN_HISTORY_PATTERNS } from "./en/history.js";
 
 export const EN_REGIONS = [
   ...EN_DESK,
@@ -25,4 +25,4 @@ export const EN_REGIONS = [
 ];
 
 // [RegExp, replacement] for messages composed around the author's words.
-export const EN_PATTERNS = [...EN_DESK_PATTERNS, ...EN_EXPORT_PATTERNS, ...EN_DOC_IMPORT_PATTERNS];
+export const EN_PATTERNS = [...EN_DESK_PATTERNS, ...EN_EXPORT_PATTERNS, ...EN_DOC_IMPORT_PATTERNS, ...EN_HISTORY_PATTERNS];

@@ -1,11 +1,9 @@
-// English for the version history: its list, its views, its questions and messages.
+// English for the version history: its list, its views and its messages.
 export const EN_HISTORY = [
-  ["📜 Voir l'historique (", "📜 View the history ("],
   ["Historique ·", "History ·"],
   ["⇄ coche deux versions pour les comparer côte à côte", "⇄ tick two versions to compare them side by side"],
   ["Aucune version enregistrée.", "No version saved."],
   ["Utilise « Enregistrer une version » dans l'éditeur.", "Use « Save a version » in the editor."],
-  ["mots", "words"],
   ["✕ Fermer l'historique", "✕ Close the history"],
   ["Pas de version à afficher.", "No version to show."],
   ["Enregistre une version depuis l'éditeur.", "Save a version from the editor."],
@@ -22,7 +20,10 @@ export const EN_HISTORY = [
   ["déjà la version courante", "already the current version"],
   ["version enregistrée ✓", "version saved ✓"],
   ["version restaurée", "version restored"],
-  ["Restaurer la version V", "Restore version V"],
-  ["? (le texte courant est d'abord enregistré dans l'historique)", "? (the current text is saved in the history first)"],
-  ["Supprimer la version V", "Delete version V"],
+];
+
+// The two questions, around the version's number.
+export const EN_HISTORY_PATTERNS = [
+  [/^Restaurer la version V(\d+) \? \(le texte courant est d'abord enregistré dans l'historique\)$/, "Restore version V$1? (the current text is saved in the history first)"],
+  [/^Supprimer la version V(\d+) \?$/, "Delete version V$1?"],
 ];

@@ -10,7 +10,8 @@ import { trimWS } from "../../model/measures.js";
 import { chronos, histFmt, histOf, hv, txtOf, versionFace } from "../../model/versions.js";
 import { diffSteps } from "../../model/word-diff.js";
 import { el } from "../../toolkit/dom.js";
-import { applyLang } from "../../toolkit/i18n.js";
+import { applyLang, onLangApplied } from "../../toolkit/i18n.js";
+import { wordCount } from "../../toolkit/phrases.js";
 
 const SCRIPT_TYPES = new Set(["scenario", "theatre"]);
 // A comparison that takes longer than this is finished in slices, so the
@@ -23,6 +24,13 @@ function button(text, className, action) {
   if (action) b.addEventListener("click", action);
   return b;
 }
+
+// The author's words are shown as written, never swept by the translation.
+function authors(node) {
+  node.dataset.notr = "";
+  return node;
+}
+const titleOf = (card) => authors(el("span", { class: "h-title", text: String(card.t ?? "") }));
 
 const emptyLines = (...lines) => el("div", { class: "empty" }, ...lines.map((text) => el("div", { text })));
 
@@ -45,13 +53,13 @@ export function renderTok(runs, side) {
       if (++lines < BLOCK_LINES) continue;
       add(t.slice(from, nl + 1), on);
       from = nl + 1;
-      blocks.push(el("div", { class: "hv-block" }, ...nodes));
+      blocks.push(authors(el("div", { class: "hv-block" }, ...nodes)));
       nodes = [];
       lines = 0;
     }
     add(t.slice(from), on);
   }
-  if (nodes.length) blocks.push(el("div", { class: "hv-block" }, ...nodes));
+  if (nodes.length) blocks.push(authors(el("div", { class: "hv-block" }, ...nodes)));
   return blocks;
 }
 
@@ -69,7 +77,7 @@ export function mountHistory(listRoot, editorRoot, commands) {
       "div",
       { class: "hl-head" },
       el("span", { text: "Historique · " }),
-      String(card.t ?? ""),
+      titleOf(card),
       " · " + count + " ",
       el("span", { text: count > 1 ? "versions" : "version" }),
     );
@@ -93,8 +101,8 @@ export function mountHistory(listRoot, editorRoot, commands) {
         ),
         el("button", { type: "button", class: "hl-tick" + (tick >= 0 ? " on" : ""), text: "⇄" }),
       ),
-      el("div", { class: "hl-wc" }, String(face.words), el("span", { text: " mots" })),
-      el("div", { class: "hl-prev", text: face.preview }),
+      el("div", { class: "hl-wc", text: wordCount(face.words) }),
+      authors(el("div", { class: "hl-prev", text: face.preview })),
     );
     node.dataset.k = String(k);
     return node;
@@ -119,7 +127,7 @@ export function mountHistory(listRoot, editorRoot, commands) {
 
   function versionBody(full) {
     if (SCRIPT_TYPES.has(ws.CUR_TYPE)) {
-      const body = el("div", { class: "hv-body fmtbody" + (ws.CUR_TYPE === "scenario" ? " is-sp" : "") });
+      const body = authors(el("div", { class: "hv-body fmtbody" + (ws.CUR_TYPE === "scenario" ? " is-sp" : "") }));
       body.append(parseFragment(commands.formatBody(full), "history"));
       return body;
     }
@@ -128,7 +136,7 @@ export function mountHistory(listRoot, editorRoot, commands) {
       applyLang(empty);
       return empty;
     }
-    const body = el("div", { class: "hv-body hv-rich" });
+    const body = authors(el("div", { class: "hv-body hv-rich" }));
     commands.loadRich(body, full);
     return body;
   }
@@ -147,7 +155,7 @@ export function mountHistory(listRoot, editorRoot, commands) {
         { class: "muted" },
         "— " + histFmt(version.ts),
         el("span", { text: " · aperçu lecture seule « " }),
-        String(card.t ?? ""),
+        titleOf(card),
         " »",
       ),
     );
@@ -202,7 +210,9 @@ export function mountHistory(listRoot, editorRoot, commands) {
       el(
         "span",
         { class: "muted" },
-        "« " + String(card.t ?? "") + " » — ",
+        "« ",
+        titleOf(card),
+        " » — ",
         el("span", { class: "d-rem", text: "retiré" }),
         " / ",
         el("span", { class: "d-add", text: "ajouté" }),
@@ -249,6 +259,7 @@ export function mountHistory(listRoot, editorRoot, commands) {
   on(EV.PROJECT_LOADED, render);
   on(EV.CARDS_CHANGED, render);
   on(EV.VERSIONS_CHANGED, renderHist);
+  onLangApplied(render);
 
   // Entries are delegated from the list, which the card view shares.
   listRoot.addEventListener("click", (e) => {
