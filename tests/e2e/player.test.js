@@ -91,8 +91,16 @@ const logPlays = (app) =>
     tessaryn.player.audio().addEventListener('playing', () => __plays.push(document.getElementById('waTitle').textContent));`);
 const plays = (app) => app.exec("return window.__plays");
 
+// Every text the foot shows from now on (a message lasts only 2.6 s).
+const logFoot = (app) =>
+  app.exec(`window.__foot = [];
+    const foot = document.getElementById('apMsg');
+    new MutationObserver(() => __foot.push(foot.textContent)).observe(foot, { childList: true, characterData: true, subtree: true });`);
+const footShowed = (app, text) => until(() => app.exec("return window.__foot.includes(arguments[0])", text), `the foot showed ${text}`);
+
 // Drags files over the tools panel and drops them, as the web view does.
-// `files`: [{ name, type, path | text }].
+// `files`: [{ name, type, path | text }]. Gives whether each event was taken,
+// and the foot and the count at once (a message lasts only 2.6 s).
 async function drop(app, files, steps = ["dragenter", "dragover", "drop"]) {
   const specs = files.map((f) => ({
     name: f.name,
@@ -108,11 +116,13 @@ async function drop(app, files, steps = ["dragenter", "dragover", "drop"]) {
        dt.items.add(new File([bytes], s.name, { type: s.type }));
      }
      const target = document.querySelector('#waList') || document.getElementById('toolsPanel');
-     return steps.map((type) => {
+     const taken = steps.map((type) => {
        const e = new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: dt, clientX: 5, clientY: 5 });
        target.dispatchEvent(e);
        return e.defaultPrevented;
-     });`,
+     });
+     const text = (id) => document.getElementById(id).textContent;
+     return { taken, foot: text('apMsg'), count: text('waCount') };`,
     specs,
     steps,
   );
@@ -215,8 +225,9 @@ test("chosen files: appended in order, the panel shows on its tab, the first one
     encode(longWav(app, "fin.wav"), "mp3", "song.final.mp3"),
     longWav(app, "sans-extension"),
   ];
+  await logFoot(app);
   await choose(app, paths);
-  await until(async () => (await look(app)).foot === "3 titres", "the new length in the foot");
+  await footShowed(app, "3 titres");
   let l = await playingTrack(app, 1);
   assert.equal(l.panelShown, true);
   assert.equal(l.tab, "notes", "the panel shows without changing its tab");
@@ -229,7 +240,7 @@ test("chosen files: appended in order, the panel shows on its tab, the first one
 
   const before = (await look(app)).at;
   await choose(app, [encode(longWav(app, "ogg.wav"), "ogg", "Quatre.ogg"), encode(longWav(app, "flac.wav"), "flac", "Cinq.flac")]);
-  await until(async () => (await look(app)).foot === "5 titres", "five tracks");
+  await footShowed(app, "5 titres");
   l = await look(app);
   assert.deepEqual([l.current, l.playing, l.count], [0, true, "5"]);
   assert.ok(l.at >= before, "the first track played on");
@@ -383,38 +394,40 @@ test("dropped files: audio kept by type or extension, the rest skipped; messages
   const mp3 = encode(tone, "mp3", "tone.mp3");
 
   // Only text: nothing added.
-  assert.deepEqual(await drop(app, [{ name: "notes.txt", type: "text/plain", text: "bonjour" }]), [true, true, true]);
-  let l = await look(app);
-  assert.deepEqual([l.foot, l.count, l.current], ["fichiers audio uniquement", "0", -1]);
+  let dropped = await drop(app, [{ name: "notes.txt", type: "text/plain", text: "bonjour" }]);
+  assert.deepEqual(dropped, { taken: [true, true, true], foot: "fichiers audio uniquement", count: "0" });
+  assert.equal((await look(app)).current, -1);
 
   // One MP3 and one text file: one track, playing.
-  await drop(app, [
+  dropped = await drop(app, [
     { name: "Ton pur.mp3", path: mp3 },
     { name: "lisez-moi.txt", type: "text/plain", text: "bonjour" },
   ]);
-  l = await playingTrack(app, 1);
-  assert.deepEqual([l.foot, l.count, l.rows, l.tab], ["1 ajouté", "1", ["1▶ Ton pur"], "notes"]);
+  assert.deepEqual([dropped.foot, dropped.count], ["1 ajouté", "1"]);
+  let l = await playingTrack(app, 1);
+  assert.deepEqual([l.rows, l.tab], [["1▶ Ton pur"], "notes"]);
 
   // By type alone, or by extension in capitals; the message counts them.
-  await drop(app, [
+  dropped = await drop(app, [
     { name: "voix", type: "audio/wav", path: tone },
     { name: "CHANT.WAV", path: tone },
   ]);
+  assert.deepEqual([dropped.foot, dropped.count], ["2 ajoutés", "3"]);
   l = await look(app);
-  assert.deepEqual([l.foot, l.count, l.rows.slice(1), l.current], ["2 ajoutés", "3", ["2voix", "3CHANT"], 0]);
+  assert.deepEqual([l.rows.slice(1), l.current], [["2voix", "3CHANT"], 0]);
 
   // The outline shows while files are over the panel, not for other drags.
   const outline = () =>
     app.exec(`const s = getComputedStyle(document.getElementById('toolsPanel'));
       return [s.outlineStyle, s.outlineWidth, s.outlineOffset, s.outlineColor]`);
-  assert.deepEqual(await drop(app, [{ name: "a.wav", path: tone }], ["dragenter", "dragover"]), [true, true]);
+  assert.deepEqual((await drop(app, [{ name: "a.wav", path: tone }], ["dragenter", "dragover"])).taken, [true, true]);
   assert.deepEqual(await outline(), ["dashed", "2px", "-5px", "rgb(125, 255, 90)"]);
   await drop(app, [{ name: "a.wav", path: tone }], ["dragleave"]);
   assert.equal((await outline())[0], "none", "gone when the drag leaves");
   await drop(app, [{ name: "a.wav", type: "audio/wav", path: tone }], ["dragover"]);
   await app.exec("document.getElementById('toolsPanel').dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: new DataTransfer() }))");
   assert.equal((await outline())[0], "none", "gone when the drop happens");
-  assert.deepEqual(await drop(app, [], ["dragenter", "dragover"]), [false, false], "a drag without files is refused");
+  assert.deepEqual((await drop(app, [], ["dragenter", "dragover"])).taken, [false, false], "a drag without files is refused");
   assert.equal((await outline())[0], "none");
   assert.equal((await look(app)).count, "3");
 });
@@ -455,27 +468,30 @@ test("with a known tone playing, the analyser lights its bins and both visualise
 
 test("end of a track: repeat replays it, with shuffle too; without them the playlist loops on", async () => {
   const app = dropApp;
-  // Three short tracks after the three dropped ones; repeat is on.
+  // Three short tracks after those already there; repeat is on.
+  const n0 = Number((await look(app)).count);
   await choose(app, [shortWav(app, "Un.wav", 300), shortWav(app, "Deux.wav", 500), shortWav(app, "Trois.wav", 700)]);
-  await until(async () => (await look(app)).count === "6", "six tracks");
+  await until(async () => Number((await look(app)).count) === n0 + 3, "three more tracks");
+  const [un, deux, trois] = ["Un", "Deux", "Trois"].map((name, k) => `${n0 + k + 1}. ${name}`);
+  const first = "1. " + (await app.exec("return document.querySelector('#waList .wa-name').textContent.replace(/^▶ /, '')"));
   await logPlays(app);
-  await clickRow(app, 3);
+  await clickRow(app, n0);
   await until(async () => (await plays(app)).length >= 3, "played three times", 15000);
-  assert.deepEqual(new Set(await plays(app)), new Set(["4. Un"]), "repeat replays the track");
+  assert.deepEqual(new Set(await plays(app)), new Set([un]), "repeat replays the track");
 
   await click(app, "waShuf");
   await app.exec("window.__plays = []");
   await until(async () => (await plays(app)).length >= 3, "three more ends", 15000);
-  assert.deepEqual(new Set(await plays(app)), new Set(["4. Un"]), "repeat wins over shuffle");
+  assert.deepEqual(new Set(await plays(app)), new Set([un]), "repeat wins over shuffle");
 
   await click(app, "waShuf");
   await click(app, "waRep");
   await app.exec("window.__plays = []");
-  await clickRow(app, 4);
-  // From 5 the playlist runs on to 6, then back to 1.
-  await until(async () => (await plays(app)).includes("1. Ton pur"), "the playlist loops back to the first", 15000);
+  await clickRow(app, n0 + 1);
+  // From the second short track the playlist runs on to the third, then back to the first track.
+  await until(async () => (await plays(app)).includes(first), "the playlist loops back to the first", 15000);
   const log = await plays(app);
-  assert.deepEqual(log.slice(log.lastIndexOf("5. Deux")), ["5. Deux", "6. Trois", "1. Ton pur"]);
+  assert.deepEqual(log.slice(log.lastIndexOf(deux)), [deux, trois, first]);
   await click(app, "waStop");
 });
 
@@ -550,50 +566,56 @@ test("without an audio graph the music plays on, the failure logged; seeking bef
 
 test("foot messages: each stays 2600 ms, unless another replaces it", async () => {
   const app = dropApp;
-  // Every change of the foot, timed in the page.
-  const timeline = await app.driver.executeAsyncScript(`
+  // Every change of the foot, timed in the page, with the moment the second message is given.
+  const { log, given } = await app.driver.executeAsyncScript(`
     const done = arguments[0];
     const foot = document.getElementById('apMsg');
     const log = [];
-    const t0 = performance.now();
+    let given = null;
     new MutationObserver(() => {
-      log.push([Math.round(performance.now() - t0), foot.textContent]);
-      if (foot.textContent === '') done(log);
+      log.push([performance.now(), foot.textContent]);
+      if (foot.textContent === '') done({ log, given });
     }).observe(foot, { childList: true, characterData: true, subtree: true });
     tessaryn.player.apMsg('premier');
-    setTimeout(() => tessaryn.player.apMsg('second'), 1000);`);
-  const texts = timeline.map(([, text]) => text);
-  assert.deepEqual(texts, ["premier", "second", ""], "the first message's clearing did nothing");
-  const [second, cleared] = [timeline[1][0], timeline[2][0]];
-  assert.ok(cleared - second >= 2595, `the second stayed ${cleared - second} ms`);
-  assert.ok(cleared - second < 3600, `cleared ${cleared - second} ms after it showed`);
+    setTimeout(() => {
+      given = performance.now();
+      tessaryn.player.apMsg('second');
+    }, 1000);`);
+  assert.deepEqual(log.map(([, text]) => text), ["premier", "second", ""], "the first message's clearing did nothing");
+  const stayed = Math.round(log[2][0] - given);
+  // Timers may run a few milliseconds off; the first's clearing would have come 1600 ms after the second.
+  assert.ok(stayed >= 2600 - 50 && stayed < 2600 + 1000, `the second stayed ${stayed} ms`);
 });
 
 test("the playlist shows names as plain text, the current track marked; the pane in English", async () => {
   const app = dropApp;
+  const n0 = Number((await look(app)).count);
   await choose(app, [shortWav(app, "<i>gras<i> & co.wav"), shortWav(app, "Aide.wav")]);
-  await until(async () => (await look(app)).count === "8", "eight tracks");
-  const row = await app.exec(`const r = document.querySelector('#waList .wa-row[data-i="6"]');
-    return { text: r.textContent, markup: r.querySelector('i') !== null }`);
-  assert.deepEqual(row, { text: "7<i>gras<i> & co", markup: false });
+  await until(async () => Number((await look(app)).count) === n0 + 2, "two more tracks");
+  const rows = (await look(app)).rows.slice(n0);
+  assert.deepEqual(rows, [`${n0 + 1}<i>gras<i> & co`, `${n0 + 2}Aide`]);
+  assert.equal(await app.exec("return document.querySelector('#waList i')"), null, "no markup from a name");
+  const current = await app.exec("return [...document.querySelectorAll('#waList .wa-row.cur .wa-name')].map((n) => n.textContent)");
+  assert.equal(current.length, 1);
+  assert.match(current[0], /^▶ /);
 
   await app.exec("tessaryn.setLang('en')");
   const en = await app.exec(`const t = (sel) => document.querySelector(sel);
     return { bar: t('.wa-pltitle').textContent, add: t('#waAdd').textContent, next: t('#waNext').title,
-      rep: t('#waRep').title, big: t('#waBigBtn').title, last: t('#waList .wa-row[data-i="7"]').textContent }`);
+      rep: t('#waRep').title, big: t('#waBigBtn').title, last: [...document.querySelectorAll('#waList .wa-row')].at(-1).textContent }`);
   assert.deepEqual(en, {
-    bar: "PLAYLIST · 8 tracks",
+    bar: `PLAYLIST · ${n0 + 2} tracks`,
     add: "＋ Files",
     next: "Next",
     rep: "Repeat track",
     big: "Visualiser",
-    last: "8Aide",
+    last: `${n0 + 2}Aide`,
   });
-  await drop(app, [{ name: "x.txt", type: "text/plain", text: "x" }]);
-  assert.equal((await look(app)).foot, "audio files only");
+  assert.equal((await drop(app, [{ name: "x.txt", type: "text/plain", text: "x" }])).foot, "audio files only");
   await app.exec("tessaryn.setLang('fr')");
-  assert.equal(await app.exec("return document.querySelector('.wa-pltitle').textContent"), "PLAYLIST · 8 titres");
+  assert.equal(await app.exec("return document.querySelector('.wa-pltitle').textContent"), `PLAYLIST · ${n0 + 2} titres`);
 });
+
 
 test("the pane looks the same in a dark and a light palette, French and English (screenshots)", async () => {
   const app = dropApp;
