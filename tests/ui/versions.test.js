@@ -219,6 +219,10 @@ test("a list entry counts words on the text with its tags deleted and previews 9
     ["", "…"],
     ["x".repeat(200), "x".repeat(90) + "…"],
     ["😀".repeat(100), "😀".repeat(90) + "…"],
+    // Long texts: read from their opening, whatever falls at its cut.
+    ["<div>" + "mot ".repeat(2000) + "</div>", "mot ".repeat(22) + "mo…"],
+    [" ".repeat(4090) + "<div class=\"x\">un</div>" + " deux".repeat(100), "un" + " deux".repeat(17) + " de…"],
+    ["a".repeat(4094) + "<b>" + "c".repeat(10), "a".repeat(90) + "…"],
   ]) {
     assert.equal(versionPreview(full), preview, full);
   }

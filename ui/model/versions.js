@@ -110,12 +110,27 @@ const PREVIEW = 90;
 
 // The opening of a version for its list entry: tags become spaces,
 // references are decoded, white space runs become one space.
-export function versionPreview(full) {
-  let text = String(full ?? "").replace(TAG, " ");
+function flatten(raw) {
+  let text = raw.replace(TAG, " ");
   if (text.includes("&")) text = parseFragment(text, "preview").textContent;
-  const flat = trimWS(text.replace(WS_RUNS, " "));
-  // Cut by characters, never inside a surrogate pair.
-  return Array.from(flat.slice(0, 2 * PREVIEW)).slice(0, PREVIEW).join("") + "…";
+  // By characters, never inside a surrogate pair.
+  return Array.from(trimWS(text.replace(WS_RUNS, " ")).slice(0, 2 * PREVIEW));
+}
+
+// The opening of a long text is read from its first few thousand characters
+// when they give enough, a tag cut at their end left out.
+const OPENING = 4096;
+export function versionPreview(full) {
+  const text = String(full ?? "");
+  if (text.length > OPENING) {
+    let head = text.slice(0, OPENING);
+    const open = head.lastIndexOf("<");
+    if (open > head.lastIndexOf(">")) head = head.slice(0, open);
+    // A margin for a character reference or white space cut at the end.
+    const chars = flatten(head);
+    if (chars.length >= PREVIEW + 16) return chars.slice(0, PREVIEW).join("") + "…";
+  }
+  return flatten(text).slice(0, PREVIEW).join("") + "…";
 }
 
 // Both, for a list entry. The list is drawn again at every click in it

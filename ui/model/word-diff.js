@@ -19,7 +19,7 @@ const NONE = 0x7fffffff;
 // Entries of levels kept at once: the levels met on the way up (every
 // step-th one, the step doubling when they no longer fit), and the levels
 // computed again, a stretch at a time, for the walk down.
-const KEPT = 1 << 23;
+const KEPT = 1 << 22;
 // Entries computed between two pauses of a sliced comparison.
 const SLICE = 1 << 20;
 
@@ -156,9 +156,12 @@ function* descend(level, base, top, ctx, use) {
   let size = 0;
   for (let e = base; e < top; e++) size += e + 1;
   if (size <= ctx.kept || top - base === 1) {
+    // One stretch at a time: its levels are written over the last one's.
     const kept = [level];
     for (let e = base + 1; e < top; e++) {
-      kept.push(nextLevel(kept[kept.length - 1], new Int32Array(e + 1), e, A, B, kEnd, total - e));
+      const at = e - base;
+      if (!ctx.pool[at] || ctx.pool[at].length <= e) ctx.pool[at] = new Int32Array(e + 1 + (e >> 2));
+      kept.push(nextLevel(kept[at - 1], ctx.pool[at], e, A, B, kEnd, total - e));
       ctx.work += e;
       if (ctx.work >= SLICE) {
         ctx.work = 0;
@@ -256,7 +259,7 @@ export function* diffSteps(a, b, kept = KEPT) {
     else right.push(atB[j], atB[++j], "add");
     d--;
   };
-  const ctx = { A, B, kEnd, total, kept, work: 0 };
+  const ctx = { A, B, kEnd, total, kept, work: 0, pool: [] };
   for (let s = marks.length - 1; s >= 0; s--) {
     const base = s * step;
     yield* descend(marks[s], base, Math.min(base + step, total), ctx, decide);
