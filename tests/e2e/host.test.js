@@ -183,7 +183,10 @@ test("the page fetches nothing from outside the app: an imported style, pictures
   );
   assert.deepEqual(loaded, { web: false, blob: true, data: true });
   // A frame's violation names only the origin.
-  const wanted = ["img-src /fond-carte.png", "img-src /attribut.png", "img-src /image.png", "frame-src ",
+  // The imported card's picture is taken out before it reaches the editor, so
+  // it is never even asked for; the rest is stopped by the policy.
+  assert.equal(await app.exec("return document.getElementById('e_full').innerHTML.includes('fond-carte')"), false);
+  const wanted = ["img-src /attribut.png", "img-src /image.png", "frame-src ",
     "connect-src /requete", "media-src /son.ogg"].map((w) => w.replace(" ", " " + web));
   let blocked;
   await until(async () => {
