@@ -32,8 +32,13 @@ UnsavedCloseTexts unsavedCloseTexts(UiLanguage language, const std::vector<std::
   if (projects.empty()) {
     message += en ? "\n\nThey are notes or the list of projects." : "\n\nCe sont des notes ou la liste des projets.";
   } else {
-    message += en ? "\n\nUnsaved: " : "\n\nNon enregistré : ";
-    for (size_t i = 0; i < projects.size(); ++i) message += (i ? ", " : "") + projects[i];
+    const bool several = projects.size() > 1;
+    if (en)
+      message += several ? "\n\nUnsaved projects: " : "\n\nUnsaved project: ";
+    else
+      message += several ? "\n\nProjets non enregistrés : " : "\n\nProjet non enregistré : ";
+    for (size_t i = 0; i < projects.size(); ++i)
+      message += (i ? ", " : "") + std::string(en ? "“" : "« ") + projects[i] + (en ? "”" : " »");
     message += en ? ".\nThey can be saved as .json files in your downloads folder; import them later to get them back."
                   : ".\nIls peuvent être sauvés en fichiers .json dans tes téléchargements ; importe-les plus tard "
                     "pour les retrouver.";
