@@ -22,18 +22,29 @@ std::string workspaceBusyMessage(const std::filesystem::path& folder, std::optio
          folder.string();
 }
 
-UnsavedCloseTexts unsavedCloseTexts(UiLanguage language) {
-  if (language == UiLanguage::English)
-    return {"Some changes could not be saved.",
-            "The workshop's database refused them (full disk or database locked). If the window closes now, "
-            "they are lost.\n\nThe unsaved projects can be saved as .json files in your downloads folder; "
-            "import them later to get them back.",
-            "Save as .json and close", "Close without saving", "Cancel"};
-  return {"Des changements n'ont pas pu être enregistrés.",
-          "La base de l'atelier les a refusés (disque plein ou base verrouillée). Si la fenêtre se ferme "
-          "maintenant, ils seront perdus.\n\nLes projets non enregistrés peuvent être sauvés en fichiers "
-          ".json dans tes téléchargements ; importe-les plus tard pour les retrouver.",
-          "Sauver en .json et fermer", "Fermer sans sauver", "Annuler"};
+UnsavedCloseTexts unsavedCloseTexts(UiLanguage language, const std::vector<std::string>& projects) {
+  const bool en = language == UiLanguage::English;
+  std::string message = en ? "Some changes could not be saved.\n" : "Des changements n'ont pas pu être enregistrés.\n";
+  message += en ? "The workshop's database refused them (full disk or database locked). If the window closes now, "
+                  "they are lost."
+                : "La base de l'atelier les a refusés (disque plein ou base verrouillée). Si la fenêtre se ferme "
+                  "maintenant, ils seront perdus.";
+  if (projects.empty()) {
+    message += en ? "\n\nThey are notes or the list of projects." : "\n\nCe sont des notes ou la liste des projets.";
+  } else {
+    const bool several = projects.size() > 1;
+    if (en)
+      message += several ? "\n\nUnsaved projects: " : "\n\nUnsaved project: ";
+    else
+      message += several ? "\n\nProjets non enregistrés : " : "\n\nProjet non enregistré : ";
+    for (size_t i = 0; i < projects.size(); ++i)
+      message += (i ? ", " : "") + std::string(en ? "“" : "« ") + projects[i] + (en ? "”" : " »");
+    message += en ? ".\nThey can be saved as .json files in your downloads folder; import them later to get them back."
+                  : ".\nIls peuvent être sauvés en fichiers .json dans tes téléchargements ; importe-les plus tard "
+                    "pour les retrouver.";
+  }
+  if (en) return {message, "Save as .json and close", "Close without saving", "Cancel"};
+  return {message, "Sauver en .json et fermer", "Fermer sans sauver", "Annuler"};
 }
 
 std::string rescueReport(UiLanguage language, const std::vector<std::string>& saved,

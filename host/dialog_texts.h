@@ -23,15 +23,15 @@ ButtonLabels buttonLabels(UiLanguage language);
 // Shown by a second copy that finds the workspace open in another one.
 std::string workspaceBusyMessage(const std::filesystem::path& folder, std::optional<long> holder);
 
-// Closing while changes are not on disk.
+// Closing while changes are not on disk; `projects` names the unsaved
+// projects (when there are none, only notes or the project list are).
 struct UnsavedCloseTexts {
-  std::string message;
-  std::string detail;
-  const char* save;     // save them as .json files, then close
+  std::string message;  // heading, then the detail below it
+  const char* save;     // save the projects as .json files, then close
   const char* discard;  // close anyway
   const char* stay;     // keep the window open
 };
-UnsavedCloseTexts unsavedCloseTexts(UiLanguage language);
+UnsavedCloseTexts unsavedCloseTexts(UiLanguage language, const std::vector<std::string>& projects);
 
 // After the rescue: where the files landed, or why they did not.
 std::string rescueReport(UiLanguage language, const std::vector<std::string>& saved,

@@ -43,6 +43,7 @@ void CloseFlow::start(bool attended) {
     closeDialog();
     if (step_ == Step::Asking) rescue();
     else if (step_ == Step::Reporting) finish();
+    // Flushing and Checking go on and, unattended, ask nobody.
     return;
   }
   step_ = Step::Flushing;
@@ -54,19 +55,34 @@ void CloseFlow::start(bool attended) {
 
 void CloseFlow::onFlushed(std::optional<std::string> json) {
   if (step_ != Step::Flushing) return;  // already given up on the page
-  disarmTimeout();
   // Only a page that says changes are left behind is asked about them.
   if (json != "false") return finish();
-  if (attended_) return ask();
+  step_ = Step::Checking;
+  armTimeout();
+  callPage(view_, cancellable_.get(),
+           "return window.__tessarynRescue ? window.__tessarynRescue.unsaved() : { projects: [], otherWork: true };",
+           [this](std::optional<std::string> answer) { onChecked(std::move(answer)); });
+}
+
+void CloseFlow::onChecked(std::optional<std::string> json) {
+  if (step_ != Step::Checking) return;
+  disarmTimeout();
+  auto unsaved = nlohmann::json::parse(json.value_or(""), nullptr, false);
+  const auto projects = strings(unsaved, "projects");
+  const bool otherWork = !unsaved.is_object() || !unsaved.contains("otherWork") ||
+                         !unsaved["otherWork"].is_boolean() || unsaved["otherWork"].get<bool>();
+  // The interface's own state (the open project, the palette) is not worth a question.
+  if (projects.empty() && !otherWork) return finish();
+  if (attended_) return ask(projects);
+  if (projects.empty()) return finish();
   rescue();
 }
 
-void CloseFlow::ask() {
+void CloseFlow::ask(const std::vector<std::string>& projects) {
   step_ = Step::Asking;
-  const UnsavedCloseTexts texts = unsavedCloseTexts(hooks_.language());
-  MessageDialogSpec spec{GTK_MESSAGE_WARNING,
-                         texts.message + "\n" + texts.detail,
-                         {{texts.stay, GTK_RESPONSE_CANCEL}, {texts.discard, kDiscard}, {texts.save, kSave}}};
+  const UnsavedCloseTexts texts = unsavedCloseTexts(hooks_.language(), projects);
+  MessageDialogSpec spec{GTK_MESSAGE_WARNING, texts.message, {{texts.stay, GTK_RESPONSE_CANCEL}, {texts.discard, kDiscard}}};
+  if (!projects.empty()) spec.buttons.push_back({texts.save, kSave});
   showDialog(spec, G_CALLBACK(&CloseFlow::onAnswer));
 }
 
@@ -96,7 +112,7 @@ void CloseFlow::rescue() {
   step_ = Step::Rescuing;
   armTimeout();
   callPage(view_, cancellable_.get(),
-           "return window.__tessarynRescue ? await window.__tessarynRescue() : { saved: [], failed: [] };",
+           "return window.__tessarynRescue ? await window.__tessarynRescue.save() : { saved: [], failed: [] };",
            [this](std::optional<std::string> json) { onRescued(std::move(json)); });
 }
 

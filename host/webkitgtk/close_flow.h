@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dialog_texts.h"
 #include "message_dialogs.h"
@@ -34,10 +35,11 @@ class CloseFlow {
   void start(bool attended);
 
  private:
-  enum class Step { Idle, Flushing, Asking, Rescuing, Reporting };
+  enum class Step { Idle, Flushing, Checking, Asking, Rescuing, Reporting };
 
   void onFlushed(std::optional<std::string> json);
-  void ask();
+  void onChecked(std::optional<std::string> json);
+  void ask(const std::vector<std::string>& projects);
   void rescue();
   void onRescued(std::optional<std::string> json);
   void report(const std::string& json);

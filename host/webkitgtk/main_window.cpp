@@ -231,12 +231,9 @@ class MainWindow {
                               self->documentLoaded_};
     switch (judgeNavigation(request, config::kStartUri)) {
       case NavigationVerdict::Allow:
-        // A document loaded again gets the store as it is now; the first one
-        // already has the copy made at start-up.
-        if (self->documentLoaded_) {
-          self->writer_.waitIdle(kCloseFlushLimit);  // the new copy includes every write sent before
-          self->installPageScripts(storeHandoverScript(self->writer_.store(), self->context_.notices));
-        }
+        // The document is never loaded again (a reload would drop what the
+        // page holds unsaved): after start-up only moves to its own anchors
+        // get here, and the page keeps its copy of the store.
         self->documentLoaded_ = true;
         webkit_policy_decision_use(decision);
         return TRUE;

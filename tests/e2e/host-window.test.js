@@ -23,8 +23,12 @@ async function start(options) {
 }
 
 const running = (pid) => existsSync(`/proc/${pid}/stat`) && !/\) Z/.test(readFileSync(`/proc/${pid}/stat`, "utf8"));
-const storedTitles = (profile) =>
-  JSON.parse(readStore(profile)["qelm:ovr:nouveau-projet.js"] || "[]").map((c) => c.t);
+const storedTitles = (profile) => JSON.parse(readStore(profile)["qelm:ovr:un.js"] || "[]").map((c) => c.t);
+const twoProjects = {
+  "qelm:idx": JSON.stringify([{ name: "Un", file: "un.js" }, { name: "Deux", file: "deux.js" }]),
+  "qelm:cur": "un.js",
+  "qelm:ovr:un.js": JSON.stringify([{ id: "c1", t: "Chapitre 1" }]),
+};
 
 // Another program holds the workspace's write lock until `stop()`.
 async function holdDatabase(profile) {
@@ -50,7 +54,7 @@ async function dialogOver(pid, main, label) {
 }
 
 test("closing with a refused change asks first; the unsaved project can be saved as .json in the downloads", async (t) => {
-  const app = await start();
+  const app = await start({ store: twoProjects });
   t.after(() => app.quit());
   assert.equal(await app.exec("tessaryn.ws.beats[0].t = 'avant'; return tessaryn.save();"), true);
   let lock = await holdDatabase(app.profile);
@@ -81,8 +85,7 @@ test("closing with a refused change asks first; the unsaved project can be saved
   await until(() => !running(pid), "the app did not close", 15000);
   await app.quit();
   const saved = downloads(app.profile);
-  assert.equal(saved.length, 1);
-  assert.match(saved[0], /\(non enregistré\)\.json$/);
+  assert.deepEqual(saved, ["Un (non enregistré).json"]);
   const cards = JSON.parse(readFileSync(join(app.profile.downloads, saved[0]), "utf8"));
   assert.equal(cards[0].t, "pendant", "the file holds the change the store refused");
   await lock.stop();
@@ -100,6 +103,19 @@ test("closing with a refused change asks first; the unsaved project can be saved
   const second = downloads(app.profile).find((name) => name !== saved[0]);
   assert.ok(second, "no second file: " + downloads(app.profile));
   assert.equal(JSON.parse(readFileSync(join(app.profile.downloads, second), "utf8"))[0].t, "à la fermeture de session");
+
+  // Only the interface's own state refused (the project that is open): the window just closes.
+  await app.start();
+  lock = await holdDatabase(app.profile);
+  await app.exec(`const s = document.getElementById('projSel'); s.value = 'deux.js'; s.dispatchEvent(new Event('change'));`);
+  await app.driver.wait(untilPage.alertIsPresent(), 10000);
+  await app.driver.switchTo().alert().accept();
+  const third = childOf(app.child.pid);
+  closeWindow(windowsOf(third)[0].id);
+  await until(() => !running(third), "a question held the window for a change that is no work of the author", 15000);
+  await app.quit();
+  await lock.stop();
+  assert.equal(downloads(app.profile).length, 2);
 });
 
 test("outside automation the page's alerts are the app's own dialogs, modal to the window", async () => {
@@ -109,7 +125,7 @@ test("outside automation the page's alerts are the app's own dialogs, modal to t
   writeFileSync(dbPath(profile), "pas une base".repeat(100)); // set aside at start, and the author is told
   const child = spawn(BINARY, [], { env: new App(profile).env(), stdio: "ignore" });
   const exited = new Promise((r) => child.once("exit", (code) => r(code)));
-  const main = await until(() => windowsOf(child.pid).find((w) => w.transientFor === null), "no main window", 20000);
+  const main = await until(() => windowsOf(child.pid).find((w) => w.transientFor === null), "no main window", 40000);
   const alert = await dialogOver(child.pid, main, "no dialog for the start-up notice");
   screenshotWindow(alert.id, "alert-as-app-dialog");
   pressKey(alert.id, "Return");

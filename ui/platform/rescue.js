@@ -6,6 +6,8 @@ import { call } from "./bridge.js";
 import { getItem, pendingWrites } from "./kv.js";
 
 const PROJECT = "qelm:ovr:";
+// The author's own work besides the projects; the rest is the interface's state.
+const isOtherWork = (key) => key === "qelm:idx" || key.startsWith("qelm:notes");
 
 function projectNames() {
   try {
@@ -16,15 +18,29 @@ function projectNames() {
   }
 }
 
-// Resolves with { saved: [file names], failed: [reasons] }.
-async function rescueUnsaved() {
+function unsavedProjects() {
   const names = projectNames();
+  return pendingWrites()
+    .filter(([key, value]) => key.startsWith(PROJECT) && typeof value === "string")
+    .map(([key, value]) => {
+      const file = key.slice(PROJECT.length);
+      return { name: (names.get(file) || file.replace(/\.js$/, "")).trim() || "projet", value };
+    });
+}
+
+// What closing now would lose: { projects: [names], otherWork: notes or the project list }.
+function unsaved() {
+  return {
+    projects: unsavedProjects().map((p) => p.name),
+    otherWork: pendingWrites().some(([key]) => isOtherWork(key)),
+  };
+}
+
+// Resolves with { saved: [file names], failed: [reasons] }.
+async function save() {
   const saved = [];
   const failed = [];
-  for (const [key, value] of pendingWrites()) {
-    if (!key.startsWith(PROJECT) || typeof value !== "string") continue;
-    const file = key.slice(PROJECT.length);
-    const name = (names.get(file) || file.replace(/\.js$/, "")).trim() || "projet";
+  for (const { name, value } of unsavedProjects()) {
     const reply = await call("download.save", { name: name + " (non enregistré).json", text: value });
     if (reply.ok) saved.push(reply.name);
     else failed.push(name + " : " + (reply.error || "erreur inconnue"));
@@ -32,4 +48,4 @@ async function rescueUnsaved() {
   return { saved, failed };
 }
 
-globalThis.__tessarynRescue = rescueUnsaved;
+globalThis.__tessarynRescue = { unsaved, save };
