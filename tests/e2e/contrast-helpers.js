@@ -1,5 +1,6 @@
 // Contrast as an author's eye gets it, from the page's computed styles:
 // each text (or glyph) against every colour its background can show behind it.
+import { until } from "./harness.js";
 
 // Runs in the page. `specs`: [label, selector, kind] where kind is "text"
 // (4.5:1, or 3:1 when large), "icon" (3:1) or "tokens" (a hover state: the
@@ -95,7 +96,14 @@ for (const [label, selector, kind, fgToken, bgToken] of specs) {
 return out;
 `;
 
-export const measureContrast = (app, specs) => app.exec(PAGE_SCRIPT, specs);
+// Colours ease from one palette to the next: measured once they have arrived.
+export async function measureContrast(app, specs) {
+  await until(
+    () => app.exec("return document.getAnimations().every((a) => !(a instanceof CSSTransition) || a.playState !== 'running')"),
+    "colour transitions never ended",
+  );
+  return app.exec(PAGE_SCRIPT, specs);
+}
 
 // One line per measured element, for the test's message.
 export const describe = (r) =>
