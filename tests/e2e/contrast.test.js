@@ -2,15 +2,22 @@
 // from the computed styles of the real page, against whatever shows behind it.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
+import { join } from "node:path";
 import { By } from "selenium-webdriver";
 import { cleanup, launch, until } from "./harness.js";
+import { writeWav } from "./audio-files.js";
 import { describe, measureContrast } from "./contrast-helpers.js";
 
 const PALETTES = ["encre", "ardoise", "foret", "papier", "agrumes", "brume"];
 
 const file = "roman.js";
+// Every status, both badges, and two versions to compare.
+const versions = [
+  { ts: Date.UTC(2025, 2, 2), full: "Il neigeait sur le port." },
+  { ts: Date.UTC(2025, 2, 1), full: "Il pleuvait sur la ville." },
+];
 const cards = [
-  { id: "c0", p: "I", t: "L'orage", s: "[ÉCRIT]", x: "Tout commence", full: "Il pleuvait sur la ville." },
+  { id: "c0", p: "I", t: "L'orage", s: "[ÉCRIT]", x: "Tout commence", full: "Il pleuvait sur la ville.", hist: versions },
   { id: "c1", p: "I", t: "La gare", s: "[ESQUISSÉ]", x: "", full: "" },
   { id: "c2", p: "II", t: "Le quai", s: "[À AJOUTER]", x: "Un départ", full: "Le train partit." },
   { id: "c3", p: "II", t: "La nuit", s: "[À DÉVELOPPER]", x: "", full: "" },
@@ -80,9 +87,35 @@ const MENU = [
   hover("menu items, hovered", "#statList button", "--pop-hover-ink", "--pop-hover"),
 ];
 const EMPTY_EDITOR = [text("empty editor", "#editor .empty")];
+const HISTORY = [
+  text("version list heading", "#list .hl-head"),
+  text("version list hint", "#list .hl-hint"),
+  text("version dates", "#list .hl-when"),
+  text("version counts", "#list .hl-wc"),
+  text("version previews", "#list .hl-prev"),
+  text("version ticks", "#list .hl-tick"),
+  text("history close", "#list .hl-close"),
+  text("compared columns", "#editor .hv-colhead"),
+  text("compared texts", "#editor .hv-diff"),
+  text("removed words", "#editor .d-rem"),
+  text("added words", "#editor .d-add"),
+  text("history tools", "#editor .hv-tools button"),
+];
+const PLAYER = [
+  text("player time", ".wa-time"),
+  text("player title", ".wa-title"),
+  text("player rate", ".wa-rate"),
+  text("player slider labels", ".wa-slabel"),
+  text("player buttons", "#tp_player button"),
+  text("playlist title", ".wa-pltitle"),
+  text("playlist rows", ".wa-row:not(.cur)"),
+  text("playlist current row", ".wa-row.cur"),
+  text("playlist numbers", ".wa-n"),
+  text("player foot", ".wa-msg"),
+];
 // The parts every dialog has, then each dialog's own.
 const buttons = (id) => text("dialog buttons", `#${id} button:not(.x):not(.sw)`);
-const fields = (id) => text("dialog fields", `#${id} input:not([type=checkbox]), #${id} select`);
+const fields = (id) => text("dialog fields", `#${id} input:not([type=checkbox]):not([type=radio]), #${id} select`);
 const closable = (id) => [buttons(id), text("dialog heading", `#${id} h2`), icon("dialog close", `#${id} .x`)];
 const PREFS = [
   ...closable("prefs"),
@@ -106,6 +139,15 @@ const NEW_PROJECT = [
   fields("newProjModal"),
   text("dialog labels", "#newProjModal label"), text("dialog muted texts", "#newProjModal .muted")];
 
+const EXPORT = [
+  ...closable("exportModal"),
+  fields("exportModal"),
+  text("dialog labels", "#exportModal label:not(.ex-choice)"),
+  text("export choices", "#exportModal .ex-choice"),
+  text("dialog muted texts", "#exportModal .muted"),
+];
+const PREVIEW = [...closable("previewModal"), text("preview text", "#previewBody p")];
+
 let app;
 let profile;
 before(async () => {
@@ -120,7 +162,11 @@ before(async () => {
     },
   });
   profile = app.profile;
-  await click("#outilsBtn");
+  // Two tracks in the player, the first one playing.
+  const music = join(profile.root, "music");
+  const tracks = ["Nocturne.wav", "Aube.wav"].map((name) => writeWav(music, name, { seconds: 60, rate: 8000 }));
+  await app.driver.findElement(By.id("waFile")).sendKeys(tracks.join("\n"));
+  await until(() => app.exec("return document.querySelectorAll('.wa-row.cur').length === 1"), "the player lists its tracks");
   // A running timer shows the pill; the clock is held by hand, so nothing redraws meanwhile.
   await app.exec("tessaryn.focusClock()");
   await click("#pomoGo");
@@ -180,6 +226,8 @@ for (const id of PALETTES) {
     bad.push(...(await failures(NOTES)));
     await click('.tp-tab[data-tab="sources"]');
     bad.push(...(await failures(SOURCES)));
+    await click('.tp-tab[data-tab="player"]');
+    bad.push(...(await failures(PLAYER)));
     await click('.tp-tab[data-tab="focus"]');
 
     await click("#helpBtn");
@@ -195,6 +243,19 @@ for (const id of PALETTES) {
     await until(() => shown("promptModal"), "the prompt opens");
     bad.push(...(await failures(PROMPT)));
     await click("#promptCancel");
+
+    await click("#exportBtn");
+    bad.push(...(await failures(EXPORT)));
+    await click("#exportModal .x");
+
+    await app.exec("tessaryn.openPreview()");
+    await until(() => shown("previewModal"), "the preview opens");
+    bad.push(...(await failures(PREVIEW)));
+    await click("#previewX");
+
+    await app.exec("tessaryn.openHistory(0); tessaryn.toggleCompare(0); tessaryn.toggleCompare(1)");
+    bad.push(...(await failures(HISTORY)));
+    await app.exec("tessaryn.closeHistory()");
 
     await app.exec("tessaryn.ws.sel = null; tessaryn.editor()");
     bad.push(...(await failures(EMPTY_EDITOR)));
