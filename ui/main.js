@@ -68,6 +68,9 @@ on(EV.SAVE_REFUSED, ({ reason }) => {
   else startupRefusal = reason;
 });
 
+// The palette's class goes on first, so that the regions redraw in its colours.
+mountPalettes(byId("palGrid"));
+
 // The regions, in the order they redraw after a change.
 const openHistory = history.openHistory;
 const preview = mountPreview(byId("previewModal"));
@@ -107,7 +110,6 @@ mountHeader(byId("top"), {
 });
 const tools = mountToolsPanel(byId("toolsPanel"), { opener: byId("outilsBtn"), pill: byId("pomoPill") });
 const player = mountPlayer(byId("tp_player"), { panel: byId("toolsPanel"), waShow: tools.waShow });
-mountPalettes(byId("palGrid"));
 mountSources(byId("tp_sources"));
 const focus = mountFocus(byId("tp_focus"), { pill: byId("pomoPill"), commands: { pomoSet, pomoToggle, pomoReset } });
 mountNotes(byId("tp_notes"), { noteAdd, noteDel, noteEdit });

@@ -233,7 +233,16 @@ export class App {
 
   async screenshot(name) {
     mkdirSync(ARTIFACTS, { recursive: true });
-    const png = await this.driver.takeScreenshot();
+    // The driver takes the picture at the window's next repaint, which a page
+    // that holds still never gives: an invisible outline flickers meanwhile.
+    const nudge = "const s = document.documentElement.style; s.outline = s.outline ? '' : '1px solid transparent'";
+    const timer = await this.exec(`return setInterval(() => { ${nudge} }, 50)`).catch(() => null);
+    let png;
+    try {
+      png = await this.driver.takeScreenshot();
+    } finally {
+      if (timer !== null) await this.exec("clearInterval(arguments[0])", timer).catch(() => {});
+    }
     const file = join(ARTIFACTS, name + ".png");
     writeFileSync(file, Buffer.from(png, "base64"));
     return file;

@@ -130,15 +130,18 @@ test("--htop follows the header when it wraps, and the sticky regions follow --h
     app.exec(`
       const header = document.getElementById('top').getBoundingClientRect().height;
       const htop = parseInt(getComputedStyle(document.documentElement).getPropertyValue('--htop'));
-      scrollTo(0, 600);
+      // The cards scroll in their column; the window stays where it is.
+      document.getElementById('list').scrollTop = 600;
       const top = (s) => Math.round(document.querySelector(s).getBoundingClientRect().top);
       const height = (s) => Math.round(document.querySelector(s).getBoundingClientRect().height);
       const out = { header: Math.round(header), htop, bar: top('.timeline > :first-child'), editor: top('#editor'),
-        panel: top('#toolsPanel'), editorHeight: height('#editor'), panelHeight: height('#toolsPanel'), inner: innerHeight };
-      scrollTo(0, 0);
+        panel: top('#toolsPanel'), editorHeight: height('#editor'), panelHeight: height('#toolsPanel'), inner: innerHeight,
+        page: document.scrollingElement.scrollHeight };
+      document.getElementById('list').scrollTop = 0;
       return out;
     `);
   const wide = await geometry();
+  assert.equal(wide.page, wide.inner, "the window itself does not scroll");
   assert.equal(wide.htop, wide.header);
   for (const region of ["bar", "editor", "panel"]) assert.equal(wide[region], wide.htop + 8, region);
   assert.equal(wide.editorHeight, wide.inner - wide.htop - 22);
@@ -146,6 +149,7 @@ test("--htop follows the header when it wraps, and the sticky regions follow --h
 
   await resize(app, 1001, 800);
   const wrapped = await geometry();
+  assert.equal(wrapped.page, wrapped.inner);
   const grown = wrapped.htop - wide.htop;
   assert.ok(grown > 0, "the header wrapped onto another line");
   assert.equal(wrapped.htop, wrapped.header);
@@ -160,6 +164,75 @@ test("--htop follows the header when it wraps, and the sticky regions follow --h
   assert.ok(short.htop < wrapped.htop);
   assert.equal(short.htop, short.header);
   assert.equal(short.editor, short.htop + 8);
+  await app.quit();
+});
+
+// A long project: forty cards, one of them a long chapter, and many notes.
+const longText = Array.from({ length: 400 }, (_, k) => `Phrase ${k} du très long chapitre qui ne tient pas dans la fenêtre.`).join("\n");
+const forty = Array.from({ length: 40 }, (_, k) => ({ id: "c" + k, t: "Carte " + k, s: "[ESQUISSÉ]", p: "", x: "Résumé " + k, full: k ? "" : longText }));
+const manyNotes = Array.from({ length: 25 }, (_, k) => ({ t: "Note " + k, s: "[ESQUISSÉ]", x: "Une idée" }));
+
+test("the window never scrolls: each column scrolls on its own, or the stacked regions together", async () => {
+  const app = await start({
+    width: 1280,
+    height: 820,
+    store: {
+      "qelm:idx": JSON.stringify([{ name: "Long", file: "long.js", type: "livre" }]),
+      "qelm:cur": "long.js",
+      "qelm:ovr:long.js": JSON.stringify(forty),
+      "qelm:notes2:long.js": JSON.stringify(manyNotes),
+    },
+  });
+  await app.exec("tessaryn.selectCard(0)");
+  await click(app, "#outilsBtn");
+  await click(app, '.tp-tab[data-tab="notes"]');
+  // Scrolls every scrolling box to its end and tells where everything went.
+  const scrolled = () =>
+    app.exec(`
+      const boxes = { list: document.getElementById('list'), text: document.getElementById('e_full'),
+        notes: document.getElementById('tp_notes'), work: document.getElementById('workArea') };
+      const out = { page: document.scrollingElement.scrollHeight, pageWidth: document.scrollingElement.scrollWidth,
+        inner: innerHeight, innerWidth, htop: parseInt(getComputedStyle(document.documentElement).getPropertyValue('--htop')) };
+      for (const [name, box] of Object.entries(boxes)) {
+        out[name] = box.scrollHeight > box.clientHeight;
+        box.scrollTop = box.scrollHeight;
+      }
+      out.windowY = scrollY;
+      out.bar = Math.round(document.querySelector('.timeline > :first-child').getBoundingClientRect().top);
+      const last = document.querySelector('#list .card:last-child').getBoundingClientRect();
+      out.lastShown = last.bottom <= innerHeight && last.top >= out.bar;
+      for (const box of Object.values(boxes)) box.scrollTop = 0;
+      return out;
+    `);
+
+  const wide = await scrolled();
+  assert.deepEqual(
+    [wide.page, wide.pageWidth, wide.windowY],
+    [wide.inner, wide.innerWidth, 0],
+    "the page is exactly the window",
+  );
+  assert.deepEqual([wide.list, wide.text, wide.notes, wide.work], [true, true, true, false], "the columns scroll, not the work area");
+  assert.equal(wide.bar, wide.htop + 8, "the timeline's bar stays under the header");
+  assert.equal(wide.lastShown, true, "the last card comes into view in its column");
+  await app.exec("document.getElementById('list').scrollTop = 400");
+  await app.screenshot("main-screen-long-1280");
+
+  await resize(app, 980, 820);
+  const stacked = await scrolled();
+  assert.deepEqual([stacked.page, stacked.pageWidth, stacked.windowY], [stacked.inner, stacked.innerWidth, 0]);
+  assert.equal(stacked.work, true, "the stacked regions scroll together under the header");
+  const { bar, apart } = await app.exec(`
+    const work = document.getElementById('workArea');
+    const boxes = ['.timeline', '#editor', '#toolsPanel'].map((s) => document.querySelector(s).getBoundingClientRect());
+    work.scrollTop = 300;
+    const bar = Math.round(document.querySelector('.timeline > :first-child').getBoundingClientRect().top);
+    work.scrollTop = 0;
+    return { bar, apart: boxes[0].bottom <= boxes[1].top && boxes[1].bottom <= boxes[2].top };
+  `);
+  assert.equal(apart, true, "each region at its full height, none over another");
+  assert.equal(bar, stacked.htop + 8, "the timeline's bar sticks under the header");
+  await app.exec("document.getElementById('workArea').scrollTop = 300");
+  await app.screenshot("main-screen-long-980");
   await app.quit();
 });
 

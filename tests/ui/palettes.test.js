@@ -22,7 +22,7 @@ test("every palette defines the same colour tokens as the default", () => {
   const encre = paletteBlock("encre");
   assert.ok(encre.selector.includes(":root"), "Encre is the default of the whole page");
   const names = Object.keys(encre.tokens).sort();
-  assert.equal(names.length, 53);
+  assert.equal(names.length, 54);
   for (const id of ids) assert.deepEqual(Object.keys(paletteBlock(id).tokens).sort(), names, id);
 });
 
