@@ -1,7 +1,7 @@
 // The cached project serialisation must give exactly JSON.stringify(cards).
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { projectJSON } from "../../ui/model/project-json.js";
+import { projectJSON, projectValue } from "../../ui/model/project-json.js";
 
 // A small deterministic generator, so a failure can be replayed.
 function rng(seed) {
@@ -74,6 +74,32 @@ test("the cached serialisation equals JSON.stringify after every kind of edit", 
       const e = Math.floor(r() * edits.length);
       edits[e](cards, r);
       assert.equal(projectJSON(cards), JSON.stringify(cards), `seed ${seed}, step ${step}, edit ${e}`);
+    }
+  }
+});
+
+test("each value says which stretch of the previous one it replaced, and its length unbuilt", () => {
+  for (let seed = 1; seed <= 20; seed++) {
+    const r = rng(seed);
+    const cards = Array.from({ length: 6 }, (_, k) => makeCard(r, k));
+    let previous = projectValue(cards);
+    assert.equal(previous.edit.insert, null, "a first value has nothing to replace");
+    for (let step = 0; step < 150; step++) {
+      const e = Math.floor(r() * edits.length);
+      edits[e](cards, r);
+      const value = projectValue(cards);
+      const label = `seed ${seed}, step ${step}, edit ${e}`;
+      assert.equal(value.length, JSON.stringify(cards).length, label);
+      const { base, token, at, remove, removed, insert } = value.edit ?? {};
+      if (cards.length && previous.edit) {
+        assert.equal(base, previous.edit.token, label);
+        assert.notEqual(token, base, label);
+        const before = previous.text();
+        assert.equal(before.slice(at, at + remove), removed, label);
+        assert.equal(before.slice(0, at) + insert + before.slice(at + remove), value.text(), label);
+      }
+      assert.equal(value.text(), JSON.stringify(cards), label);
+      previous = value;
     }
   }
 });

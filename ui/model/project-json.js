@@ -50,10 +50,9 @@ function cardJSON(card) {
 
 // Segment i of the output is "[" or "," followed by card i's JSON; the
 // output is the segments followed by "]". The last output of each list is
-// kept with its segment offsets, so that a new one reuses the unchanged
-// leading and trailing segments as slices of it instead of copying the
-// whole project again.
-const lastOutput = new WeakMap(); // card list -> { parts, offsets, json }
+// kept with its segment offsets, so that the next one can say which
+// segments it replaced without comparing the whole text.
+const lastOutput = new WeakMap(); // card list -> { parts, offsets }
 
 function assemble(parts, from, to) {
   let out = "";
@@ -72,47 +71,58 @@ function offsetsOf(parts) {
   return offsets;
 }
 
-// What the last projectJSON call changed relative to its own previous output
-// of the same list: { base, token, at, remove, insert } (UTF-16 offsets), or
-// null. `base` and `token` are objects standing for the previous and the new
-// output: comparing two long strings would cost a copy of both.
-let lastEdit = null;
-export function lastProjectEdit() {
-  return lastEdit;
+// Stored values that are never built unless read: a keystroke changes one
+// card, and joining every card's JSON again would copy the whole project.
+// `text()` builds the value once; `length` is known without it.
+function lazyText(length, build) {
+  let text = null;
+  return {
+    length,
+    text() {
+      if (text === null) text = build();
+      return text;
+    },
+  };
 }
 
-export function projectJSON(cards) {
-  lastEdit = null;
+const plainValue = (json) => ({ ...lazyText(json.length, () => json), edit: null });
+
+// The stored form of `cards` as { length, text(), edit }. `edit` says what
+// changed relative to the previous value of the same list:
+// { base, token, at, remove, removed, insert } (UTF-16 offsets; `removed` is
+// the stretch the insert replaces), where `base` and `token` are objects
+// standing for the previous and the new value (comparing two long strings
+// would cost a copy of both); `insert` and `removed` are null when there is
+// no previous value.
+export function projectValue(cards) {
   if (!Array.isArray(cards) || Object.getPrototypeOf(cards) !== Array.prototype || "toJSON" in cards) {
-    return JSON.stringify(cards);
+    return plainValue(JSON.stringify(cards) ?? "undefined");
   }
   const parts = new Array(cards.length);
   for (let i = 0; i < cards.length; i++) parts[i] = cardJSON(cards[i]);
   if (!parts.length) {
     lastOutput.delete(cards);
-    return "[]";
+    return plainValue("[]");
   }
+  const offsets = offsetsOf(parts);
+  const output = { parts, offsets };
+  const value = lazyText(offsets[parts.length] + 1, () => "[" + parts.join(",") + "]");
   const last = lastOutput.get(cards);
-  let json;
-  if (!last || !last.parts.length) {
-    json = "[" + parts.join(",") + "]";
-  } else {
-    const old = last.parts;
-    const room = Math.min(old.length, parts.length);
-    let head = 0;
-    while (head < room && old[head] === parts[head]) head++;
-    // A shared tail never reaches index 0, whose segment starts with "[".
-    let tail = 0;
-    while (tail < room - Math.max(head, 1) && old[old.length - 1 - tail] === parts[parts.length - 1 - tail]) tail++;
-    const at = last.offsets[head];
-    const keep = last.offsets[old.length - tail];
-    const insert = assemble(parts, head, parts.length - tail);
-    json = "".concat(last.json.slice(0, at), insert, last.json.slice(keep));
-    lastEdit = { base: last, token: null, at, remove: keep - at, insert };
-  }
-  const output = { parts, offsets: offsetsOf(parts), json };
   lastOutput.set(cards, output);
-  if (lastEdit) lastEdit.token = output;
-  else lastEdit = { base: null, token: output, at: 0, remove: 0, insert: null };
-  return json;
+  if (!last) return { ...value, edit: { base: null, token: output, at: 0, remove: 0, removed: null, insert: null } };
+  const old = last.parts;
+  const room = Math.min(old.length, parts.length);
+  let head = 0;
+  while (head < room && old[head] === parts[head]) head++;
+  // A shared tail never reaches index 0, whose segment starts with "[".
+  let tail = 0;
+  while (tail < room - Math.max(head, 1) && old[old.length - 1 - tail] === parts[parts.length - 1 - tail]) tail++;
+  const at = last.offsets[head];
+  const removed = assemble(old, head, old.length - tail);
+  const insert = assemble(parts, head, parts.length - tail);
+  return { ...value, edit: { base: last, token: output, at, remove: removed.length, removed, insert } };
+}
+
+export function projectJSON(cards) {
+  return projectValue(cards).text();
 }

@@ -5,7 +5,7 @@ import { emit } from "../platform/hub.js";
 import { EV } from "../platform/events.js";
 import { ws } from "./state.js";
 import { DEFAULT_FILE, slug } from "./records.js";
-import { lastProjectEdit, projectJSON } from "./project-json.js";
+import { projectValue } from "./project-json.js";
 
 // Told once per run of refusals, not at every keystroke of it.
 kv.setRefusalHandler((reason) => emit(EV.SAVE_REFUSED, { reason }));
@@ -32,8 +32,8 @@ function markDirty(flag) {
 export function projSave() {
   if (!ws.PROJ_FILE) return Promise.resolve(false);
   markDirty("projDirty");
-  const json = projectJSON(ws.beats);
-  return kv.setItem("qelm:ovr:" + ws.PROJ_FILE, json, lastProjectEdit());
+  const value = projectValue(ws.beats);
+  return kv.setItem("qelm:ovr:" + ws.PROJ_FILE, value, value.edit);
 }
 
 export function idxSave() {

@@ -124,9 +124,20 @@ else startLoading();
 
 // --- Reads -----------------------------------------------------------------
 
+// A value is held as text, or as { length, text() } when the writer can
+// build it on demand (a project, rewritten at every keystroke, is built
+// only when read).
+function current(key) {
+  if (!values.has(key)) return null;
+  const value = values.get(key);
+  if (typeof value === "string") return value;
+  const text = value.text();
+  values.set(key, text);
+  return text;
+}
+
 export function getItem(key) {
-  key = mend(String(key));
-  return values.has(key) ? values.get(key) : null;
+  return current(mend(String(key)));
 }
 
 export function keys() {
@@ -170,28 +181,12 @@ function commonSuffix(a, aFrom, aTo, b, bFrom, bTo) {
   return i;
 }
 
-// The smallest splice that turns `previous` into `value`: { at, remove, insert }.
-// With `hint` (a splice known to do it) only the replaced stretch is compared.
-function smallestSplice(previous, value, hint) {
-  let at = 0;
-  let remove = previous.length;
-  let insert = value;
-  let insertFrom = 0;
-  let insertTo = value.length;
-  if (hint) {
-    at = hint.at;
-    remove = hint.remove;
-    insert = hint.insert;
-    insertTo = insert.length;
-  }
-  const head = commonPrefix(previous, at, at + remove, insert, insertFrom, insertTo);
-  at += head;
-  remove -= head;
-  insertFrom += head;
-  const tail = commonSuffix(previous, at, at + remove, insert, insertFrom, insertTo);
-  remove -= tail;
-  insertTo -= tail;
-  return { at, remove, insert: insert.slice(insertFrom, insertTo) };
+// The smallest splice that replaces `removed`, found at `at`, with `insert`:
+// { at, remove, insert }. Whole values are compared as a stretch at 0.
+function smallestSplice(at, removed, insert) {
+  const head = commonPrefix(removed, 0, removed.length, insert, 0, insert.length);
+  const tail = commonSuffix(removed, head, removed.length, insert, head, insert.length);
+  return { at: at + head, remove: removed.length - head - tail, insert: insert.slice(head, insert.length - tail) };
 }
 
 function request(key, value) {
@@ -208,14 +203,14 @@ function send(key, body) {
     if (reply.resync) {
       // The host's value is not the one this splice was made for (it kept
       // its own): send the value whole, unless a newer write follows.
-      return latestSeq.get(key) === mySeq ? send(key, values.has(key) ? values.get(key) : null) : false;
+      return latestSeq.get(key) === mySeq ? send(key, current(key)) : false;
     }
     if (reply.ok) {
       failing = false;
       return true;
     }
     // Keep the change to write it again with the next write, unless a newer one replaced it.
-    if (latestSeq.get(key) === mySeq) refused.set(key, values.has(key) ? values.get(key) : null);
+    if (latestSeq.get(key) === mySeq) refused.set(key, current(key));
     if (!failing) {
       failing = true;
       onRefused(reply.error || "erreur inconnue");
@@ -227,15 +222,26 @@ function send(key, body) {
 }
 
 // What travels for this write, and the value this copy keeps (the host's).
+// `value` is text or { length, text() }.
 function plan(key, value, edit) {
-  const previous = values.has(key) ? values.get(key) : null;
+  const held = values.has(key);
   // The edit applies only if its base is what this key holds (same writer, same value).
-  const hinted = Boolean(edit && edit.base !== null && edit.insert !== null && editTokens.get(key) === edit.base);
+  const hinted = Boolean(
+    held &&
+      edit &&
+      edit.base !== null &&
+      typeof edit.removed === "string" &&
+      typeof edit.insert === "string" &&
+      editTokens.get(key) === edit.base,
+  );
   editTokens.delete(key);
-  if (typeof previous === "string" && (hinted || (previous.length >= SPLICE_FROM && value.length >= SPLICE_FROM))) {
-    const splice = smallestSplice(previous, value, hinted ? edit : null);
+  const long = held && values.get(key).length >= SPLICE_FROM && value.length >= SPLICE_FROM;
+  if (hinted || long) {
+    const whole = () => (typeof value === "string" ? value : value.text());
+    const splice = hinted ? smallestSplice(edit.at, edit.removed, edit.insert) : smallestSplice(0, current(key), whole());
     let kept = value;
     if (!wellFormed(splice.insert)) {
+      const previous = current(key);
       splice.insert = mend(splice.insert);
       kept = previous.slice(0, splice.at) + splice.insert + previous.slice(splice.at + splice.remove);
     } else if (edit && edit.token) {
@@ -243,8 +249,9 @@ function plan(key, value, edit) {
     }
     return { body: { ...splice, length: kept.length }, kept };
   }
-  const kept = mend(value);
-  if (kept === value && edit && edit.token) editTokens.set(key, edit.token);
+  const text = typeof value === "string" ? value : value.text();
+  const kept = mend(text);
+  if (kept === text && edit && edit.token) editTokens.set(key, edit.token);
   return { body: kept, kept };
 }
 
@@ -283,11 +290,13 @@ function write(key, value, edit = null) {
 
 // Resolves true once the value is committed, false if the host refused it
 // (the value stays in memory and is sent again with the next write).
-// `edit` ({ base, token, at, remove, insert }) may say how `value` differs
-// from the value written with token `base`; it is used only when that is
-// the value held for the key.
+// `value` is text, or { length, text() } to be built only if read.
+// `edit` ({ base, token, at, removed, insert }) may say how `value` differs
+// from the value written with token `base`: `insert` replaces `removed` at
+// `at`. It is used only when that is the value held for the key.
 export function setItem(key, value, edit = null) {
-  return write(key, String(value), edit);
+  const lazy = value !== null && typeof value === "object" && typeof value.text === "function";
+  return write(key, lazy ? value : String(value), edit);
 }
 
 export function removeItem(key) {
