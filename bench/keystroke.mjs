@@ -21,7 +21,11 @@ const PROBES = `
   window.addEventListener('keydown', (e) => { log.push({ key: e.timeStamp }); }, true);
   document.addEventListener('input', () => {
     const entry = log[log.length - 1];
-    requestAnimationFrame(() => { entry.painted = performance.now(); });
+    entry.handled = performance.now(); // the editor's own listener has run
+    requestAnimationFrame(() => {
+      entry.painted = performance.now();
+      setTimeout(() => { entry.drawn = performance.now(); }, 0); // after the frame's layout and paint
+    });
   });
   new MutationObserver(() => {
     if (document.getElementById('save').textContent === 'enregistré ✓') saved.push(performance.now());
@@ -46,7 +50,9 @@ async function typing(app, keys, spacing) {
   const written = writeBytes(pid) - before;
   const [log, saved] = await app.exec("return [__keyLog, __savedAt]");
   return {
+    handled: log.map((e) => e.handled - e.key),
     painted: log.map((e) => e.painted - e.key),
+    drawn: log.map((e) => e.drawn - e.key),
     saved: log.map((e, i) => saved[i] - e.key),
     perKey: written / log.length,
     keys: log.length,
@@ -68,9 +74,9 @@ async function bench(label, store, bytes) {
     await typing(app, 5, 0); // warm-up
 
     const one = await typing(app, KEYS, 0);
-    console.log(`  one key at a time (${one.keys} keys): painted ${fmt(one.painted)}; "enregistré ✓" ${fmt(one.saved)}`);
+    console.log(`  one key at a time (${one.keys} keys): handled ${fmt(one.handled)}; painted ${fmt(one.painted)}; drawn ${fmt(one.drawn)}; "enregistré ✓" ${fmt(one.saved)}`);
     const fast = await typing(app, KEYS, SPACING_MS);
-    console.log(`  a key every ${SPACING_MS} ms (${fast.keys} keys): painted ${fmt(fast.painted)}; "enregistré ✓" ${fmt(fast.saved)}`);
+    console.log(`  a key every ${SPACING_MS} ms (${fast.keys} keys): handled ${fmt(fast.handled)}; painted ${fmt(fast.painted)}; drawn ${fmt(fast.drawn)}; "enregistré ✓" ${fmt(fast.saved)}`);
     const lastLag = fast.saved.slice(-10);
     report("key → painted, p95", ms(pct(one.painted, 95)), "≤ 16 ms", pct(one.painted, 95) <= 16);
     report(`key → painted, p95, every ${SPACING_MS} ms`, ms(pct(fast.painted, 95)), "≤ 16 ms", pct(fast.painted, 95) <= 16);

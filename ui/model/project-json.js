@@ -3,7 +3,7 @@
 // other cards (with their versions, most of the project) are not written
 // out again. A card is re-serialised whenever any of its keys, values or
 // version entries differs from last time.
-const memo = new WeakMap(); // card object -> { sig, json }
+const memo = new WeakMap(); // card object -> { sig, hist, histJSON, json }
 
 const isPrimitive = (v) => v === null || (typeof v !== "object" && typeof v !== "function");
 const isPlain = (o) =>
@@ -11,8 +11,10 @@ const isPlain = (o) =>
 
 // Everything that decides a card's JSON, flattened, or null when the card
 // holds something that could change unseen (a nested object, a function).
+// `hist` gives where the versions' part of it lies: [from, to), or null.
 function signature(card) {
   const sig = [];
+  let hist = null;
   for (const key of Object.keys(card)) {
     const value = card[key];
     sig.push(key);
@@ -21,6 +23,7 @@ function signature(card) {
       continue;
     }
     if (key !== "hist" || !Array.isArray(value)) return null;
+    const from = sig.length;
     sig.push(value.length);
     for (let k = 0; k < value.length; k++) {
       const entry = value[k];
@@ -31,20 +34,46 @@ function signature(card) {
       }
       sig.push(k); // closes the entry: its keys cannot run into the next one
     }
+    hist = [from, sig.length];
   }
-  return sig;
+  return { sig, hist };
 }
 
 const same = (a, b) => a.length === b.length && a.every((v, k) => Object.is(v, b[k]));
 
+function sameStretch(a, [aFrom, aTo], b, [bFrom, bTo]) {
+  if (aTo - aFrom !== bTo - bFrom) return false;
+  for (let k = 0; k < aTo - aFrom; k++) if (!Object.is(a[aFrom + k], b[bFrom + k])) return false;
+  return true;
+}
+
+// A card's JSON with its versions' JSON given: the versions are most of a
+// card, and typing in its text leaves them as they were.
+function composeJSON(card, histJSON) {
+  const members = [];
+  for (const key of Object.keys(card)) {
+    const value = key === "hist" ? histJSON : JSON.stringify(card[key]);
+    if (value !== undefined) members.push(JSON.stringify(key) + ":" + value);
+  }
+  return "{" + members.join(",") + "}";
+}
+
 function cardJSON(card) {
   if (!isPlain(card)) return JSON.stringify(card) ?? "null";
-  const sig = signature(card);
-  if (!sig) return JSON.stringify(card);
+  const shape = signature(card);
+  if (!shape) return JSON.stringify(card);
+  const { sig, hist } = shape;
   const seen = memo.get(card);
   if (seen && same(seen.sig, sig)) return seen.json;
-  const json = JSON.stringify(card);
-  memo.set(card, { sig, json });
+  let histJSON = null;
+  let json;
+  if (hist) {
+    histJSON = seen && seen.hist && sameStretch(seen.sig, seen.hist, sig, hist) ? seen.histJSON : JSON.stringify(card.hist);
+    json = composeJSON(card, histJSON);
+  } else {
+    json = JSON.stringify(card);
+  }
+  memo.set(card, { sig, hist, histJSON, json });
   return json;
 }
 
@@ -117,9 +146,18 @@ export function projectValue(cards) {
   // A shared tail never reaches index 0, whose segment starts with "[".
   let tail = 0;
   while (tail < room - Math.max(head, 1) && old[old.length - 1 - tail] === parts[parts.length - 1 - tail]) tail++;
-  const at = last.offsets[head];
-  const removed = assemble(old, head, old.length - tail);
-  const insert = assemble(parts, head, parts.length - tail);
+  let at = last.offsets[head];
+  let removed;
+  let insert;
+  if (head === old.length - tail - 1 && head === parts.length - tail - 1) {
+    // One card changed (typing): its separator stays, its JSON is the stretch.
+    at += 1;
+    removed = old[head];
+    insert = parts[head];
+  } else {
+    removed = assemble(old, head, old.length - tail);
+    insert = assemble(parts, head, parts.length - tail);
+  }
   return { ...value, edit: { base: last, token: output, at, remove: removed.length, removed, insert } };
 }
 

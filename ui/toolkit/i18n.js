@@ -125,10 +125,14 @@ export function applyLang(region) {
   if (LANG !== "fr" && DICTS[LANG]) _sweep(root, DICTS[LANG]);
   const button = document.getElementById("langBtn");
   // The button names the language a click switches to.
-  if (button) (button.querySelector("b") || button).textContent = LANG === "en" ? "FR" : "EN";
-  document.documentElement.lang = LANG;
-  // The timeline sweeps its cards on every keystroke; content that depends
-  // only on the language is rebuilt when the language is new to it.
+  // Written only when they change: the root's language restyles the whole
+  // page, and the timeline sweeps its cards at every keystroke.
+  const label = button && (button.querySelector("b") || button);
+  const next = LANG === "en" ? "FR" : "EN";
+  if (label && label.textContent !== next) label.textContent = next;
+  if (document.documentElement.lang !== LANG) document.documentElement.lang = LANG;
+  // Content that depends only on the language is rebuilt when the language
+  // is new to it.
   if (rebuiltFor === LANG) return;
   rebuiltFor = LANG;
   for (const fn of langApplied) {

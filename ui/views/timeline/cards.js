@@ -85,22 +85,22 @@ export function buildCard(card, i, { selected, sections, group, colour, later })
 // Returns false when the card's count was left for later (see countLater).
 export function refreshCard(node, card, colour, { defer = false } = {}) {
   const c = colour(card.s);
-  node.style.borderLeftColor = c;
+  setStyle(node, "border-left-color", c);
   setText(node.querySelector(".card-title"), card.t);
   setText(node.querySelector(".card-sum"), card.x);
   const tag = node.querySelector(".card-tag");
   setText(tag, card.s);
-  tag.style.background = c;
+  setStyle(tag, "background", c);
   const wcx = node.querySelector(".wcx");
   if (defer && waitsForCount(card)) {
     setText(wcx, "…");
-    wcx.className = "wcx";
+    setClass(wcx, "wcx");
     return false;
   }
   const { n, v } = measures(card);
   const b = badge(n, v);
   setText(wcx, b.text);
-  wcx.className = "wcx " + b.style;
+  setClass(wcx, "wcx " + b.style);
   return true;
 }
 
@@ -120,4 +120,18 @@ export function countLater(pending, colour) {
 function setText(node, text) {
   const value = text === undefined || text === null ? "" : String(text);
   if (node.textContent !== value) node.textContent = value;
+}
+
+// A colour is compared as written, whatever the property turns it into.
+const written = new WeakMap(); // node -> { property: value }
+function setStyle(node, property, value) {
+  const seen = written.get(node) || {};
+  if (seen[property] === value) return;
+  seen[property] = value;
+  written.set(node, seen);
+  node.style.setProperty(property, value);
+}
+
+function setClass(node, name) {
+  if (node.className !== name) node.className = name;
 }
