@@ -80,9 +80,6 @@ class MainWindow {
     webkit_web_context_register_uri_scheme(ctx, config::kScheme, &MainWindow::onSchemeRequest, this, nullptr);
     auto* security = webkit_web_context_get_security_manager(ctx);
     webkit_security_manager_register_uri_scheme_as_secure(security, config::kScheme);
-    const gchar* languages[] = {"fr_FR", "en_US", nullptr};
-    webkit_web_context_set_spell_checking_enabled(ctx, TRUE);
-    webkit_web_context_set_spell_checking_languages(ctx, languages);
     if (automation_) {
       webkit_web_context_set_automation_allowed(ctx, TRUE);
       g_signal_connect(ctx, "automation-started", G_CALLBACK(&MainWindow::onAutomationStarted), this);
@@ -211,7 +208,20 @@ class MainWindow {
   // Once the page holds its copy of the store, the script that carried it
   // (the size of the open project) is let go; a reload gets a fresh one.
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-    if (event == WEBKIT_LOAD_FINISHED) static_cast<MainWindow*>(data)->installPageScripts({});
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    auto* self = static_cast<MainWindow*>(data);
+    self->installPageScripts({});
+    self->enableSpellChecking();
+  }
+
+  // Loading the dictionaries takes a while: done once the window shows the
+  // workshop, not before its first page.
+  void enableSpellChecking() {
+    if (spellChecking_) return;
+    spellChecking_ = true;
+    const gchar* languages[] = {"fr_FR", "en_US", nullptr};
+    webkit_web_context_set_spell_checking_enabled(webContext_.get(), TRUE);
+    webkit_web_context_set_spell_checking_languages(webContext_.get(), languages);
   }
 
   static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -395,6 +405,7 @@ class MainWindow {
   SourcesClient sources_;
   Bridge bridge_;
   bool automation_;
+  bool spellChecking_ = false;
   GPtr<WebKitWebContext> webContext_;
   GPtr<WebKitUserContentManager> contentManager_;
   WebKitWebView* view_ = nullptr;  // owned by the window
