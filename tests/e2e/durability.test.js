@@ -151,8 +151,13 @@ test("a process killed while writing leaves a workspace that opens with a whole 
   const cards = Array.from({ length: 30 }, (_, i) => ({ id: "c_" + i, t: "T" + i, full: "<div>" + "mot ".repeat(5000) + "</div>" }));
   const app = await start({ store: { "qelm:ovr:nouveau-projet.js": JSON.stringify(cards) } });
   // Keep saving, then kill the app without letting it close.
-  await app.exec(`let n = 0; window.__typing = setInterval(() => { tessaryn.ws.beats[0].t = 'frappe ' + (++n); tessaryn.save(); }, 5);`);
-  await new Promise((r) => setTimeout(r, 1500));
+  await app.exec(`let n = 0; window.__committed = 0;
+    window.__typing = setInterval(() => {
+      tessaryn.ws.beats[0].t = 'frappe ' + (++n);
+      tessaryn.save().then((ok) => { if (ok) window.__committed++; });
+    }, 5);`);
+  // Killed once many writes are committed, with more on their way.
+  await until(() => app.exec("return window.__committed >= 40"), "the saves were not committed");
   process.kill(Number(childOf(app.child.pid)), "SIGKILL");
   await app.quit();
   const stored = JSON.parse(readStore(app.profile)["qelm:ovr:nouveau-projet.js"]);

@@ -214,7 +214,11 @@ test("the window never navigates away from the interface", async () => {
   ];
   for (const attempt of attempts) {
     await app.exec(attempt);
-    await new Promise((r) => setTimeout(r, 400));
+    // A navigation is asked for at the page's next turn, and the host decides
+    // on it before it answers a later message of the page.
+    await app.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+      setTimeout(() => webkit.messageHandlers.tessaryn
+        .postMessage(JSON.stringify({ op: "store.read", key: "qelm:idx", from: 0 })).then(() => done(), () => done()), 0);`);
     assert.equal(await app.exec("return location.href"), "tessaryn://app/index.html", attempt);
     assert.equal(await app.exec("return window.__sameDocument === true"), true, `${attempt}: the document was replaced`);
   }
