@@ -102,16 +102,10 @@ function offsetsOf(parts) {
 
 // Stored values that are never built unless read: a keystroke changes one
 // card, and joining every card's JSON again would copy the whole project.
-// `text()` builds the value once; `length` is known without it.
+// `text()` builds the value at each call (whoever reads it keeps it);
+// `length` is known without it.
 function lazyText(length, build) {
-  let text = null;
-  return {
-    length,
-    text() {
-      if (text === null) text = build();
-      return text;
-    },
-  };
+  return { length, text: build };
 }
 
 const plainValue = (json) => ({ ...lazyText(json.length, () => json), edit: null });
