@@ -78,3 +78,18 @@ test("a dialog takes the focus, keeps Tab inside, closes with Escape and gives t
   assert.equal(await app.exec("return document.getElementById('newProjModal').classList.contains('show')"), true);
   await app.exec("document.querySelector('#newProjModal .x').click()");
 });
+
+test("Escape leaves a card's history, unless a dialog above it takes the key", async () => {
+  const historyOpen = () => app.exec("return tessaryn.ws.histCard !== null");
+  await app.exec("tessaryn.selectCard(0); document.getElementById('e_histBtn').click()");
+  await until(historyOpen, "the history did not open");
+  // The help opened over the history closes first; the history stays.
+  await app.exec("document.getElementById('helpBtn').click()");
+  await until(() => app.exec("return document.getElementById('helpModal').classList.contains('show')"), "no help");
+  await press(Key.ESCAPE);
+  assert.equal(await app.exec("return document.getElementById('helpModal').classList.contains('show')"), false);
+  assert.equal(await historyOpen(), true, "one Escape closed two things");
+  await press(Key.ESCAPE);
+  await until(async () => !(await historyOpen()), "Escape did not leave the history");
+  assert.equal(await app.exec("return document.getElementById('e_t') !== null"), true, "the card's form is back");
+});

@@ -10,6 +10,7 @@ import { trimWS } from "../../model/measures.js";
 import { chronos, histFmt, histOf, hv, txtOf, versionFace } from "../../model/versions.js";
 import { diffSteps } from "../../model/word-diff.js";
 import { el } from "../../toolkit/dom.js";
+import { dialogOpen } from "../../toolkit/modal.js";
 import { applyLang, onLangApplied } from "../../toolkit/i18n.js";
 import { wordCount } from "../../toolkit/phrases.js";
 
@@ -268,6 +269,14 @@ export function mountHistory(listRoot, editorRoot, commands) {
     if (e.target.closest(".hl-close")) commands.closeHistory();
     else if (node && e.target.closest(".hl-tick")) commands.toggleCompare(Number(node.dataset.k));
     else if (node) commands.showVersion(Number(node.dataset.k));
+  });
+
+  // Escape leaves the history, as it closes the dialogs that only show
+  // things; a dialog open above it takes the key first.
+  document.addEventListener("keydown", (e) => {
+    if (e.key !== "Escape" || !open() || dialogOpen() || e.defaultPrevented) return;
+    e.preventDefault();
+    commands.closeHistory();
   });
 
   return { render, renderHistList, renderHistEditor };
