@@ -71,6 +71,8 @@ void Bridge::handle(const Request& request, Reply reply) {
   if (*op == "book.write") return writeBook(request, std::move(reply));
   if (*op == "manuscript.read") return readManuscript(request, std::move(reply));
   if (*op == "sources.get") return getSource(request, std::move(reply));
+  for (const auto& [prefix, ops] : more_)
+    if (op->starts_with(prefix)) return ops(request, std::move(reply));
   reply(errorReply("opération inconnue : " + *op));
 }
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +34,9 @@ class Bridge {
   // One message as the page sent it: JSON text.
   void handleMessage(std::string_view text, Reply reply);
   void handle(const Request& request, Reply reply);
+  // Operations whose name starts with `prefix` go to a module of their own.
+  using Ops = std::function<void(const Request&, Reply)>;
+  void addOps(std::string prefix, Ops ops) { more_.emplace_back(std::move(prefix), std::move(ops)); }
 
  private:
   void storeChange(const Request& request, bool remove, Reply reply);
@@ -45,6 +50,7 @@ class Bridge {
 
   StoreWriter& writer_;
   BridgeServices services_;
+  std::vector<std::pair<std::string, Ops>> more_;
 };
 
 // {"ok":false,"error":…}: escaping is the JSON writer's, never hand-made.

@@ -14,6 +14,7 @@
 
 #include "app_config.h"
 #include "app_icon.h"
+#include "backup_ops.h"
 #include "bridge.h"
 #include "close_flow.h"
 #include "context_menu.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr auto kCloseFlushLimit = std::chrono::seconds(5);
 constexpr guint kGeometrySaveDelayMs = 400;
+constexpr auto kCloseSnapshotLimit = std::chrono::seconds(3);
 
 template <typename T>
 struct GObjectDeleter {
@@ -61,7 +63,17 @@ class MainWindow {
         writer_(std::move(context_.db), context_.refusal, postToMainLoop),
         bridge_(writer_, BridgeServices{downloadsFolder, openUrl, sourcesHost(settingsPath()),
                                         [this](const std::string& url, auto done) { sources_.fetch(url, std::move(done)); }}),
-        automation_(options.automation) {}
+        automation_(options.automation) {
+    if (const store::KvStore* db = writer_.store()) {
+      backups::ServiceOptions backupOptions;
+      backupOptions.settle = [this] { writer_.waitIdle(kCloseFlushLimit); };
+      backupOptions.post = postToMainLoop;
+      backups_.emplace(db->path(), std::move(backupOptions));
+      bridge_.addOps(backups::kOpsPrefix, [this](const Request& r, Reply reply) {
+        backups::handleBackupOp(*backups_, r, std::move(reply));
+      });
+    }
+  }
 
   ~MainWindow() {
     if (activateHandler_) g_signal_handler_disconnect(app_, activateHandler_);
@@ -71,6 +83,7 @@ class MainWindow {
   void run() {
     build();
     gtk_main();
+    if (backups_) backups_->finish(kCloseSnapshotLimit);  // the window is gone; the last write is in
   }
 
  private:
@@ -404,6 +417,7 @@ class MainWindow {
   StoreWriter writer_;
   SourcesClient sources_;
   Bridge bridge_;
+  std::optional<backups::BackupService> backups_;  // none when the workspace did not open
   bool automation_;
   bool spellChecking_ = false;
   GPtr<WebKitWebContext> webContext_;

@@ -1,0 +1,82 @@
+#include "backup_ops.h"
+
+#include <nlohmann/json.hpp>
+
+#include "bridge_message.h"
+#include "snapshot_name.h"
+
+namespace tessaryn::backups {
+namespace {
+
+using nlohmann::json;
+
+std::string dump(const json& j) { return host::replyText(j); }
+
+// A text field of the request, or nothing when absent or not text.
+const std::string* field(const host::Request& request, const char* name) {
+  auto it = request.find(name);
+  return it == request.end() || !it->is_string() ? nullptr : it->get_ptr<const std::string*>();
+}
+
+json projectJson(const ProjectSummary& p) {
+  return {{"file", p.file}, {"name", p.name}, {"type", p.type}, {"cards", p.cards}, {"words", p.words},
+          {"indexed", p.indexed}};
+}
+
+json snapshotJson(const Snapshot& s) {
+  json projects = json::array();
+  for (const auto& p : s.projects) projects.push_back(projectJson(p));
+  return {{"id", s.id}, {"at", millisSinceEpoch(s.at)}, {"reason", s.reason}, {"bytes", s.bytes},
+          {"projects", std::move(projects)}};
+}
+
+// A reason is a short word of the page's own; anything else is a plain request.
+std::string reasonOf(const host::Request& request) {
+  const std::string* reason = field(request, "reason");
+  if (!reason || reason->empty() || reason->size() > 40) return "demande";
+  for (char c : *reason)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return "demande";
+  return *reason;
+}
+
+}  // namespace
+
+void handleBackupOp(BackupService& service, const host::Request& request, host::Reply reply) {
+  const std::string* op = request.is_object() ? field(request, "op") : nullptr;
+  if (!op) return reply(host::errorReply("opération manquante"));
+  if (*op == "backup.list") {
+    return service.list([reply = std::move(reply)](const std::vector<Snapshot>& snapshots) {
+      json list = json::array();
+      for (const auto& s : snapshots) list.push_back(snapshotJson(s));
+      reply(dump({{"ok", true}, {"snapshots", std::move(list)}}));
+    });
+  }
+  if (*op == "backup.take") {
+    return service.take(reasonOf(request), [reply = std::move(reply)](const TakeResult& result) {
+      if (result.kind == TakeResult::Kind::Kept && result.snapshot)
+        return reply(dump({{"ok", true}, {"snapshot", snapshotJson(*result.snapshot)}}));
+      reply(host::errorReply(result.error.empty() ? "la sauvegarde n'a pas pu être faite" : result.error));
+    });
+  }
+  if (*op == "backup.project") {
+    const std::string* id = field(request, "id");
+    const std::string* file = field(request, "file");
+    if (!id || !file || !timeOfId(*id)) return reply(host::errorReply("sauvegarde inconnue"));
+    return service.readProject(*id, *file, [reply = std::move(reply)](const std::optional<ProjectCopy>& copy,
+                                                                     const std::string& error) {
+      if (!copy) return reply(host::errorReply(error));
+      reply(dump({{"ok", true},
+                  {"id", copy->snapshot.id},
+                  {"at", millisSinceEpoch(copy->snapshot.at)},
+                  {"file", copy->project.file},
+                  {"name", copy->project.name},
+                  {"type", copy->project.type},
+                  {"value", copy->value},
+                  {"notes", copy->notes ? json(*copy->notes) : json(nullptr)}}));
+    });
+  }
+  if (*op == "backup.notices") return reply(dump({{"ok", true}, {"notices", service.takeNotices()}}));
+  reply(host::errorReply("opération inconnue : " + *op));
+}
+
+}  // namespace tessaryn::backups

@@ -1,0 +1,159 @@
+#include "backup_service.h"
+
+#include <utility>
+
+#include "backup_texts.h"
+
+namespace tessaryn::backups {
+
+namespace {
+constexpr const char* kAtStart = "ouverture";
+constexpr const char* kAfterWriting = "ecriture";
+constexpr const char* kAtClose = "fermeture";
+}  // namespace
+
+BackupService::BackupService(std::filesystem::path workspace, ServiceOptions options)
+    : keeper_(std::move(workspace), options.keeper), options_(std::move(options)), thread_([this] { run(); }) {
+  push([this] {
+    keeper_.load();
+    {
+      std::lock_guard lock(mutex_);
+      published_ = keeper_.snapshots();
+      loaded_ = true;
+    }
+    takeNow(kAtStart, {});
+  });
+}
+
+BackupService::~BackupService() {
+  cancel_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void BackupService::push(Job job) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    queue_.push_back(std::move(job));
+  }
+  wake_.notify_one();
+}
+
+void BackupService::take(std::string reason, TakeDone done) {
+  push([this, reason = std::move(reason), done = std::move(done)] { takeNow(reason, done); });
+}
+
+void BackupService::list(ListDone done) {
+  {
+    std::lock_guard lock(mutex_);
+    if (loaded_) {
+      auto copy = published_;
+      return done(copy);
+    }
+  }
+  // The folder is still being read: answered once it is.
+  push([this, done = std::move(done)] {
+    auto copy = keeper_.snapshots();
+    options_.post([done, copy] { done(copy); });
+  });
+}
+
+void BackupService::readProject(std::string id, std::string file, ReadDone done) {
+  push([this, id = std::move(id), file = std::move(file), done = std::move(done)] {
+    std::string error;
+    auto copy = keeper_.readProject(id, file, error);
+    options_.post([done, copy = std::move(copy), error] { done(copy, error); });
+  });
+}
+
+void BackupService::poll() {
+  push([this] { tick(); });
+}
+
+std::vector<std::string> BackupService::takeNotices() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(notices_, {});
+}
+
+void BackupService::takeNow(const std::string& reason, const TakeDone& done) {
+  if (options_.settle) options_.settle();
+  auto result = keeper_.take(reason, [this] { return cancel_.load(); });
+  firstWriteAt_.reset();
+  {
+    std::lock_guard lock(mutex_);
+    published_ = keeper_.snapshots();
+  }
+  if (done) options_.post([done, result] { done(result); });
+}
+
+// Writing since the last snapshot starts the count; the snapshot follows
+// once the interval has passed.
+void BackupService::tick() {
+  if (!keeper_.changedSinceSnapshot()) return;
+  auto now = options_.keeper.clock();
+  if (!firstWriteAt_) firstWriteAt_ = now;
+  if (now - *firstWriteAt_ >= options_.writingInterval) takeNow(kAfterWriting, {});
+}
+
+void BackupService::collectNotices() {
+  auto notices = keeper_.takeNotices();
+  std::lock_guard lock(mutex_);
+  for (auto notice : notices) {
+    std::string text = noticeText(notice);
+    if (told_.insert(text).second) notices_.push_back(std::move(text));
+  }
+}
+
+void BackupService::run() {
+  auto nextTick = std::chrono::steady_clock::now() + options_.pollInterval;
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait_until(lock, nextTick, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      if (!queue_.empty()) {
+        job = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      busy_ = true;
+    }
+    if (job) job();
+    if (std::chrono::steady_clock::now() >= nextTick) {
+      tick();
+      nextTick = std::chrono::steady_clock::now() + options_.pollInterval;
+    }
+    collectNotices();
+    {
+      std::lock_guard lock(mutex_);
+      busy_ = false;
+      if (queue_.empty()) idle_.notify_all();
+    }
+  }
+}
+
+bool BackupService::waitIdle(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_for(lock, limit, [this] { return stopping_ || (queue_.empty() && !busy_); });
+}
+
+void BackupService::finish(std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  push([this] {
+    if (keeper_.changedSinceSnapshot()) takeNow(kAtClose, {});
+  });
+  {
+    std::unique_lock lock(mutex_);
+    if (!idle_.wait_until(lock, deadline, [this] { return queue_.empty() && !busy_; })) cancel_ = true;
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace tessaryn::backups

@@ -1,0 +1,88 @@
+#include "snapshot_summary.h"
+
+#include <glib.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "word_count.h"
+
+namespace tessaryn::backups {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kCardsPrefix = "qelm:ovr:";
+constexpr const char* kIndexKey = "qelm:idx";
+// The entry the page uses while no index has been stored.
+constexpr const char* kDefaultName = "Nouveau projet";
+constexpr const char* kDefaultFile = "nouveau-projet.js";
+
+std::optional<json> parsed(const std::map<std::string, std::string>& values, const std::string& key) {
+  auto it = values.find(key);
+  if (it == values.end()) return std::nullopt;
+  json j = json::parse(it->second, nullptr, false);
+  if (j.is_discarded()) return std::nullopt;
+  return j;
+}
+
+std::string text(const json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Fills cards and words; false when nothing usable is stored for the project.
+bool measure(const std::map<std::string, std::string>& values, ProjectSummary& project) {
+  auto cards = parsed(values, cardsKey(project.file));
+  if (!cards || !cards->is_array() || cards->empty()) return false;
+  project.cards = cards->size();
+  for (const auto& card : *cards)
+    if (card.is_object()) project.words += wordCount(text(card, "full"));
+  return true;
+}
+
+}  // namespace
+
+std::string cardsKey(const std::string& file) { return std::string(kCardsPrefix) + file; }
+
+std::string contentHash(const std::map<std::string, std::string>& values) {
+  std::unique_ptr<GChecksum, decltype(&g_checksum_free)> sum(g_checksum_new(G_CHECKSUM_SHA256), g_checksum_free);
+  auto feed = [&](const std::string& s) {
+    // Each text with its length first, so that no two different maps feed the same bytes.
+    std::string length = std::to_string(s.size()) + ":";
+    g_checksum_update(sum.get(), reinterpret_cast<const guchar*>(length.data()), static_cast<gssize>(length.size()));
+    g_checksum_update(sum.get(), reinterpret_cast<const guchar*>(s.data()), static_cast<gssize>(s.size()));
+  };
+  for (const auto& [key, value] : values) {
+    feed(key);
+    feed(value);
+  }
+  return g_checksum_get_string(sum.get());
+}
+
+std::vector<ProjectSummary> projectsOf(const std::map<std::string, std::string>& values) {
+  std::vector<ProjectSummary> out;
+  std::set<std::string> named;
+  auto index = parsed(values, kIndexKey);
+  std::vector<ProjectSummary> entries;
+  if (index && index->is_array())
+    for (const auto& entry : *index)
+      if (entry.is_object() && !text(entry, "file").empty())
+        entries.push_back({text(entry, "file"), text(entry, "name"), text(entry, "type")});
+  if (entries.empty()) entries.push_back({kDefaultFile, kDefaultName, ""});
+  for (auto& entry : entries) {
+    if (!named.insert(entry.file).second) continue;
+    if (measure(values, entry)) out.push_back(std::move(entry));
+  }
+  for (auto it = values.lower_bound(std::string(kCardsPrefix)); it != values.end(); ++it) {
+    if (!std::string_view(it->first).starts_with(kCardsPrefix)) break;
+    ProjectSummary orphan{it->first.substr(kCardsPrefix.size()), "", "", 0, 0, false};
+    if (named.count(orphan.file)) continue;
+    orphan.name = orphan.file;
+    if (measure(values, orphan)) out.push_back(std::move(orphan));
+  }
+  return out;
+}
+
+}  // namespace tessaryn::backups

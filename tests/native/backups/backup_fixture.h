@@ -1,0 +1,88 @@
+// A workspace folder for one test, a clock the test moves, and helpers to
+// fill the workspace the way the page stores projects.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kv_store.h"
+#include "rotation.h"
+
+namespace backup_test {
+
+namespace fs = std::filesystem;
+using tessaryn::backups::TimePoint;
+
+struct Folder {
+  fs::path root;
+  Folder() {
+    root = fs::temp_directory_path() / ("tessaryn-backup-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "tessaryn");
+  }
+  ~Folder() { fs::remove_all(root); }
+  fs::path workspace() const { return root / "tessaryn" / "workspace.db"; }
+  fs::path snapshots() const { return root / "tessaryn" / "sauvegardes"; }
+  // Names in the snapshots folder, sorted.
+  std::vector<std::string> files() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(snapshots(), ec)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  size_t count(const std::string& extension) const {
+    size_t n = 0;
+    for (const auto& f : files()) n += f.ends_with(extension);
+    return n;
+  }
+};
+
+struct FakeClock {
+  std::shared_ptr<std::atomic<long long>> seconds = std::make_shared<std::atomic<long long>>(1741953600);  // 2025-03-14 12:00 UTC
+  std::function<TimePoint()> fn() const {
+    return [s = seconds] { return TimePoint(std::chrono::seconds(s->load())); };
+  }
+  void advance(std::chrono::seconds by) { *seconds += by.count(); }
+};
+
+inline std::unique_ptr<tessaryn::store::KvStore> openStore(const fs::path& path) {
+  tessaryn::store::Opening opening;
+  auto store = tessaryn::store::KvStore::open(path, opening);
+  EXPECT_EQ(opening.kind, tessaryn::store::Opening::Kind::opened) << opening.reason;
+  return store;
+}
+
+// A project's card list as the page stores it: rich text and versions.
+inline std::string cards(const std::string& title, int count, int wordsEach) {
+  std::string out = "[";
+  for (int i = 0; i < count; ++i) {
+    std::string text;
+    for (int w = 0; w < wordsEach; ++w) text += (w % 10 == 9 ? "</div><div>mot" : w ? " mot" : "<div>mot");
+    text += "</div>";
+    if (i) out += ",";
+    out += R"({"id":"c_)" + title + std::to_string(i) + R"(","p":"I","t":")" + title + " « " + std::to_string(i) +
+           R"( »","r":"","s":"[ÉCRIT]","x":"","full":")" + text + R"(","hist":[{"ts":1,"full":"avant"}]})";
+  }
+  return out + "]";
+}
+
+inline void storeProjects(tessaryn::store::KvStore& store, const std::map<std::string, std::string>& projects) {
+  std::string index = "[";
+  for (const auto& [file, value] : projects) {
+    if (index.size() > 1) index += ",";
+    index += R"({"name":"Projet )" + file + R"(","file":")" + file + R"(","type":"roman"})";
+    ASSERT_TRUE(store.set("qelm:ovr:" + file, value));
+  }
+  ASSERT_TRUE(store.set("qelm:idx", index + "]"));
+}
+
+}  // namespace backup_test

@@ -1,0 +1,203 @@
+#include "backup_service.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <nlohmann/json.hpp>
+
+#include "backup_fixture.h"
+#include "backup_ops.h"
+#include "backup_texts.h"
+#include "store_writer.h"
+
+using namespace tessaryn;
+using namespace tessaryn::backups;
+using namespace backup_test;
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Ticks only when the test says so; replies run on the service's thread.
+ServiceOptions manual(const FakeClock& clock) {
+  ServiceOptions o;
+  o.keeper.clock = clock.fn();
+  o.pollInterval = std::chrono::hours(24);
+  return o;
+}
+
+std::vector<Snapshot> listed(BackupService& service) {
+  std::promise<std::vector<Snapshot>> p;
+  service.list([&](const std::vector<Snapshot>& s) { p.set_value(s); });
+  return p.get_future().get();
+}
+
+json call(BackupService& service, const host::Request& request) {
+  std::promise<std::string> p;
+  auto f = p.get_future();
+  handleBackupOp(service, request, [&](std::string text) { p.set_value(std::move(text)); });
+  return json::parse(f.get());
+}
+
+class Service : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+};
+
+}  // namespace
+
+TEST_F(Service, SnapshotAtStartThenThirtyMinutesAfterTheFirstWrite) {
+  Folder dir;
+  FakeClock clock;
+  auto store = openStore(dir.workspace());
+  storeProjects(*store, {{"roman.js", cards("roman", 3, 10)}});
+  BackupService service(dir.workspace(), manual(clock));
+  ASSERT_TRUE(service.waitIdle(10s));
+  auto start = listed(service);
+  ASSERT_EQ(start.size(), 1u);
+  EXPECT_EQ(start[0].reason, "ouverture");
+
+  auto pollAfter = [&](std::chrono::minutes by) {
+    clock.advance(by);
+    service.poll();
+    EXPECT_TRUE(service.waitIdle(10s));
+    return listed(service);
+  };
+  EXPECT_EQ(pollAfter(60min).size(), 1u);  // nothing written: nothing to keep
+  ASSERT_TRUE(store->set("qelm:cur", "roman.js"));
+  EXPECT_EQ(pollAfter(1min).size(), 1u);   // the first write is seen: the count starts
+  ASSERT_TRUE(store->set("qelm:lang", "en"));
+  EXPECT_EQ(pollAfter(28min).size(), 1u);  // more writing does not restart it
+  auto after = pollAfter(2min);
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0].reason, "ecriture");
+  EXPECT_EQ(after[0].at, clock.fn()());
+  EXPECT_EQ(pollAfter(120min).size(), 2u);
+}
+
+TEST_F(Service, RequestedSnapshotHoldsEveryWriteSentBeforeIt) {
+  Folder dir;
+  FakeClock clock;
+  auto store = openStore(dir.workspace());
+  store.reset();
+  auto writer = std::make_unique<host::StoreWriter>(openStore(dir.workspace()), "",
+                                                    [](std::function<void()> fn) { fn(); });
+  auto options = manual(clock);
+  options.settle = [&] { writer->waitIdle(5s); };
+  BackupService service(dir.workspace(), options);
+  ASSERT_TRUE(service.waitIdle(10s));
+
+  // The page stores a project and at once asks for a snapshot before deleting it.
+  const std::string novel = cards("roman", 30, 400);
+  writer->enqueue(store::Op::set("qelm:idx", R"([{"name":"Roman","file":"roman.js"}])"), {});
+  writer->enqueue(store::Op::set("qelm:ovr:roman.js", novel), {});
+  clock.advance(5s);
+  json taken = call(service, {{"op", "backup.take"}, {"reason", "suppression-projet"}});
+  ASSERT_TRUE(taken["ok"]) << taken.dump();
+  EXPECT_EQ(taken["snapshot"]["reason"], "suppression-projet");
+  ASSERT_EQ(taken["snapshot"]["projects"].size(), 1u);
+  EXPECT_EQ(taken["snapshot"]["projects"][0]["name"], "Roman");
+  EXPECT_EQ(taken["snapshot"]["projects"][0]["words"], 30 * 400);
+
+  writer->enqueue(store::Op::erase("qelm:ovr:roman.js"), {});
+  json copy = call(service, {{"op", "backup.project"}, {"id", taken["snapshot"]["id"].get<std::string>()}, {"file", "roman.js"}});
+  ASSERT_TRUE(copy["ok"]) << copy.dump().substr(0, 300);
+  EXPECT_EQ(copy["value"], novel);
+  EXPECT_EQ(copy["name"], "Roman");
+  EXPECT_TRUE(copy["notes"].is_null());
+  EXPECT_EQ(copy["at"], taken["snapshot"]["at"]);
+
+  json list = call(service, {{"op", "backup.list"}});
+  ASSERT_EQ(list["snapshots"].size(), 2u);
+  EXPECT_EQ(list["snapshots"][0]["id"], taken["snapshot"]["id"]);  // newest first
+  EXPECT_EQ(list["snapshots"][1]["reason"], "ouverture");
+  EXPECT_TRUE(list["snapshots"][1]["projects"].empty());
+  service.finish(5s);
+  writer.reset();
+}
+
+TEST_F(Service, PageInputIsChecked) {
+  Folder dir;
+  FakeClock clock;
+  openStore(dir.workspace());
+  BackupService service(dir.workspace(), manual(clock));
+  for (const char* id : {"../workspace", "atelier-20250314-120000-000/../../x", "", "atelier-2025"}) {
+    json reply = call(service, {{"op", "backup.project"}, {"id", id}, {"file", "roman.js"}});
+    EXPECT_FALSE(reply["ok"]) << id;
+    EXPECT_EQ(reply["error"], "sauvegarde inconnue");
+  }
+  EXPECT_FALSE(call(service, {{"op", "backup.project"}, {"id", "atelier-20250314-120000-000"}})["ok"]);
+  EXPECT_FALSE(call(service, {{"op", "backup.project"}, {"id", "atelier-20990314-120000-000"}, {"file", "a.js"}})["ok"]);
+  EXPECT_FALSE(call(service, {{"op", "backup.restore"}})["ok"]);
+  // A reason that is not a short word of the page's own is a plain request.
+  clock.advance(1s);
+  ASSERT_TRUE(openStore(dir.workspace())->set("qelm:cur", "roman.js"));
+  json taken = call(service, {{"op", "backup.take"}, {"reason", "<img src=x>"}});
+  ASSERT_TRUE(taken["ok"]);
+  EXPECT_EQ(taken["snapshot"]["reason"], "demande");
+}
+
+TEST_F(Service, EachNoticeIsToldOnce) {
+  Folder dir;
+  FakeClock clock;
+  auto store = openStore(dir.workspace());
+  storeProjects(*store, {{"roman.js", cards("roman", 20, 300)}});
+  auto options = manual(clock);
+  options.keeper.afterCopy = [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); };
+  BackupService service(dir.workspace(), options);
+  ASSERT_TRUE(service.waitIdle(10s));
+  EXPECT_EQ(call(service, {{"op", "backup.notices"}})["notices"],
+            json::array({noticeText(Notice::SnapshotDamaged)}));
+  clock.advance(1s);
+  json taken = call(service, {{"op", "backup.take"}});
+  EXPECT_FALSE(taken["ok"]);
+  EXPECT_NE(taken["error"].get<std::string>().find("endommagée"), std::string::npos);
+  EXPECT_EQ(call(service, {{"op", "backup.notices"}})["notices"], json::array());
+  EXPECT_TRUE(dir.files().empty());
+}
+
+TEST_F(Service, ClosingTakesALastSnapshotOnlyAfterWrites) {
+  Folder dir;
+  FakeClock clock;
+  auto store = openStore(dir.workspace());
+  storeProjects(*store, {{"roman.js", cards("roman", 3, 10)}});
+  {
+    BackupService service(dir.workspace(), manual(clock));
+    ASSERT_TRUE(service.waitIdle(10s));
+    clock.advance(10min);
+    service.finish(10s);
+  }
+  EXPECT_EQ(dir.count(".db"), 1u);  // nothing written since the start
+  {
+    BackupService service(dir.workspace(), manual(clock));
+    ASSERT_TRUE(service.waitIdle(10s));
+    ASSERT_TRUE(store->set("qelm:ovr:roman.js", cards("roman", 4, 10)));
+    clock.advance(10min);
+    service.finish(10s);
+  }
+  BackupService service(dir.workspace(), manual(clock));
+  ASSERT_TRUE(service.waitIdle(10s));
+  auto all = listed(service);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].reason, "fermeture");  // the start that followed found the same values
+  EXPECT_EQ(all[0].projects[0].cards, 4u);
+}
+
+TEST_F(Service, ClosingIsBounded) {
+  Folder dir;
+  FakeClock clock;
+  auto store = openStore(dir.workspace());
+  storeProjects(*store, {{"roman.js", cards("roman", 60, 6000)}});
+  auto options = manual(clock);
+  options.keeper.pagesPerStep = 1;
+  // The start-up copy is still under way when the window closes: it is abandoned.
+  {
+    BackupService service(dir.workspace(), options);
+    service.finish(0ms);
+  }
+  for (const auto& f : dir.files()) EXPECT_FALSE(f.ends_with(".part")) << f;
+}
