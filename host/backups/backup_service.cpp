@@ -1,5 +1,8 @@
 #include "backup_service.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <utility>
 
 #include "backup_texts.h"
@@ -10,6 +13,7 @@ namespace {
 constexpr const char* kAtStart = "ouverture";
 constexpr const char* kAfterWriting = "ecriture";
 constexpr const char* kAtClose = "fermeture";
+constexpr int kNiceness = 10;
 }  // namespace
 
 BackupService::BackupService(std::filesystem::path workspace, ServiceOptions options)
@@ -110,6 +114,8 @@ void BackupService::collectNotices() {
 }
 
 void BackupService::run() {
+  // Below the page and the store writer whenever they want the processor.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
   auto nextTick = std::chrono::steady_clock::now() + options_.pollInterval;
   for (;;) {
     Job job;

@@ -34,7 +34,7 @@ namespace {
 
 constexpr auto kCloseFlushLimit = std::chrono::seconds(5);
 constexpr guint kGeometrySaveDelayMs = 400;
-constexpr auto kCloseSnapshotLimit = std::chrono::seconds(3);
+constexpr auto kCloseSnapshotLimit = std::chrono::seconds(4);
 
 template <typename T>
 struct GObjectDeleter {
