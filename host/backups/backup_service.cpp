@@ -149,17 +149,22 @@ bool BackupService::waitIdle(std::chrono::milliseconds limit) {
 }
 
 void BackupService::finish(std::chrono::milliseconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  push([this] {
-    if (keeper_.changedSinceSnapshot()) takeNow(kAtClose, {});
-  });
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool loaded;
   {
     std::unique_lock lock(mutex_);
-    if (!idle_.wait_until(lock, deadline, [this] { return queue_.empty() && !busy_; })) cancel_ = true;
+    queue_.clear();  // what the page asked for is moot once its window is gone
+    if (!idle_.wait_until(lock, deadline, [this] { return !busy_; })) cancel_ = true;
     stopping_ = true;
+    loaded = loaded_;
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
+  // The last one is taken here, at the caller's priority: nobody types any more.
+  auto late = [deadline] { return std::chrono::steady_clock::now() >= deadline; };
+  if (late()) return;
+  if (!loaded) keeper_.load();
+  if (keeper_.changedSinceSnapshot()) keeper_.take(kAtClose, late);
 }
 
 }  // namespace tessaryn::backups

@@ -55,8 +55,9 @@ class BackupService {
   std::vector<std::string> takeNotices();
   // Looks for writes now, as the thread does every poll interval.
   void poll();
-  // The closing snapshot, when anything was written since the last one;
-  // abandoned when `limit` passes. Then stops the thread.
+  // Stops the thread (a snapshot under way is abandoned when `limit` passes),
+  // then takes the closing snapshot on the caller's thread when anything was
+  // written since the last one, abandoned too when `limit` passes.
   void finish(std::chrono::milliseconds limit);
   // True once every request made so far has been dealt with (tests, benchmarks).
   bool waitIdle(std::chrono::milliseconds limit);

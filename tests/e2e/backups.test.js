@@ -2,10 +2,10 @@
 // start, on request before a destructive command and at closing; listed with
 // the projects' names and word counts; a project read back as it was stored.
 import assert from "node:assert/strict";
-import { existsSync, readdirSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, test } from "node:test";
-import { cleanup, dbPath, launch, readStore, until } from "./harness.js";
+import { childOf, cleanup, dbPath, launch, readStore, until } from "./harness.js";
 
 const profiles = [];
 after(() => profiles.forEach(cleanup));
@@ -40,6 +40,15 @@ const call = (app, op, fields = {}) =>
     fields,
   );
 const folder = (app) => join(dirname(dbPath(app.profile)), "sauvegardes");
+// Closes the app as a session's end does (the driver's own ending may cut
+// the closing short) and waits until it is gone.
+async function close(app) {
+  const pid = Number(childOf(app.child.pid));
+  process.kill(pid, "SIGTERM");
+  const gone = () => !existsSync(`/proc/${pid}/cmdline`) || readFileSync(`/proc/${pid}/stat`, "utf8").includes(") Z");
+  await until(gone, "the app did not end", 15000);
+  await app.quit();
+}
 const snapshotFiles = (app) => (existsSync(folder(app)) ? readdirSync(folder(app)).filter((f) => f.endsWith(".db")) : []);
 
 test("snapshots are taken at start, on request and at closing, and give projects back as stored", async () => {
@@ -86,7 +95,7 @@ test("snapshots are taken at start, on request and at closing, and give projects
 
   // Written after the last snapshot: closing takes one more.
   assert.equal(await app.exec("tessaryn.ws.beats[0].t = 'Dernier mot'; return tessaryn.save();"), true);
-  await app.quit();
+  await close(app);
   assert.equal(snapshotFiles(app).length, 3);
 
   // The next session finds them; its own start holds nothing new and adds nothing.
@@ -96,6 +105,6 @@ test("snapshots are taken at start, on request and at closing, and give projects
   assert.deepEqual(snapshots.map((s) => s.reason), ["fermeture", "suppression-projet", "ouverture"]);
   const last = await call(app, "backup.project", { id: snapshots[0].id, file: "roman.js" });
   assert.equal(JSON.parse(last.value)[0].t, "Dernier mot");
-  await app.quit();
+  await close(app);
   assert.equal(snapshotFiles(app).length, 3);
 });
