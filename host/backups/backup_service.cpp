@@ -1,6 +1,7 @@
 #include "backup_service.h"
 
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <utility>
@@ -14,6 +15,9 @@ constexpr const char* kAtStart = "ouverture";
 constexpr const char* kAfterWriting = "ecriture";
 constexpr const char* kAtClose = "fermeture";
 constexpr int kNiceness = 10;
+// ioprio_set(2): IOPRIO_WHO_PROCESS names a thread; the idle class is served when the disk has nothing else.
+constexpr int kIoprioWhoProcess = 1;
+constexpr int kIoprioIdle = 3 << 13;
 }  // namespace
 
 BackupService::BackupService(std::filesystem::path workspace, ServiceOptions options)
@@ -114,8 +118,9 @@ void BackupService::collectNotices() {
 }
 
 void BackupService::run() {
-  // Below the page and the store writer whenever they want the processor.
+  // Below the page and the store writer whenever they want the processor or the disk.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
+  syscall(SYS_ioprio_set, kIoprioWhoProcess, gettid(), kIoprioIdle);
   auto nextTick = std::chrono::steady_clock::now() + options_.pollInterval;
   for (;;) {
     Job job;
