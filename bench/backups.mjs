@@ -59,7 +59,7 @@ const fmt = (xs) =>
 const take = (app, reason) =>
   app.exec(
     `const t = performance.now();
-     return window.webkit.messageHandlers.tessaryn.postMessage({ op: "backup.take", reason: arguments[0] })
+     return window.webkit.messageHandlers.tessaryn.postMessage(JSON.stringify({ op: "backup.take", reason: arguments[0] }))
        .then((r) => ({ ...JSON.parse(r), ms: performance.now() - t }));`,
     reason,
   );
@@ -130,7 +130,7 @@ try {
         if (!loop.on) { await new Promise((r) => setTimeout(r, 10)); continue; }
         const t = performance.now();
         loop.running = t;
-        const r = JSON.parse(await window.webkit.messageHandlers.tessaryn.postMessage({ op: "backup.take", reason: "banc" }));
+        const r = JSON.parse(await window.webkit.messageHandlers.tessaryn.postMessage(JSON.stringify({ op: "backup.take", reason: "banc" })));
         loop.running = null;
         loop.ms.push(performance.now() - t);
         loop.spans.push([t, performance.now()]);

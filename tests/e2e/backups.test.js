@@ -35,7 +35,7 @@ const SEED = {
 
 const call = (app, op, fields = {}) =>
   app.exec(
-    "return window.webkit.messageHandlers.tessaryn.postMessage({ ...arguments[1], op: arguments[0] }).then(JSON.parse)",
+    "return window.webkit.messageHandlers.tessaryn.postMessage(JSON.stringify({ ...arguments[1], op: arguments[0] })).then(JSON.parse)",
     op,
     fields,
   );
