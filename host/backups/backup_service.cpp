@@ -24,6 +24,7 @@ BackupService::BackupService(std::filesystem::path workspace, ServiceOptions opt
     : keeper_(std::move(workspace), options.keeper), options_(std::move(options)), thread_([this] { run(); }) {
   push([this] {
     keeper_.load();
+    collectNotices();  // what the folder held is told before the start-up snapshot ends
     {
       std::lock_guard lock(mutex_);
       published_ = keeper_.snapshots();

@@ -160,6 +160,42 @@ TEST_F(Service, EachNoticeIsToldOnce) {
   EXPECT_TRUE(dir.files().empty());
 }
 
+TEST_F(Service, WhatTheFolderHeldIsToldWhileTheStartSnapshotIsUnderWay) {
+  Folder dir;
+  FakeClock clock;
+  auto store = openStore(dir.workspace());
+  storeProjects(*store, {{"roman.js", cards("roman", 20, 300)}});
+  std::string badId;
+  {
+    KeeperOptions keeper;
+    keeper.clock = clock.fn();
+    badId = SnapshotKeeper(dir.workspace(), keeper).take("test").snapshot->id;
+  }
+  // Left undescribed by a crash, then damaged on the disk.
+  fs::remove(dir.snapshots() / (badId + ".json"));
+  fs::resize_file(dir.snapshots() / (badId + ".db"), fs::file_size(dir.snapshots() / (badId + ".db")) / 2);
+  clock.advance(1s);
+  ASSERT_TRUE(store->set("qelm:cur", "roman.js"));
+
+  auto options = manual(clock);
+  std::promise<void> reached, release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> once{false};
+  options.keeper.afterCopy = [&](const fs::path&) {
+    if (!once.exchange(true)) reached.set_value();
+    released.wait();
+  };
+  BackupService service(dir.workspace(), options);
+  reached.get_future().wait();  // the start-up copy is made, not yet checked
+  EXPECT_EQ(call(service, {{"op", "backup.notices"}})["notices"],
+            json::array({noticeText(Notice::SnapshotDamaged)}));
+  EXPECT_TRUE(listed(service).empty());
+  release.set_value();
+  ASSERT_TRUE(service.waitIdle(10s));
+  EXPECT_EQ(listed(service).size(), 1u);
+  EXPECT_EQ(call(service, {{"op", "backup.notices"}})["notices"], json::array());
+}
+
 TEST_F(Service, ClosingTakesALastSnapshotOnlyAfterWrites) {
   Folder dir;
   FakeClock clock;
