@@ -32,6 +32,7 @@ import { mountDocImport } from "./views/doc-import/doc-import.js";
 import { mountPreview } from "./views/preview/preview.js";
 import { mountPlayer } from "./views/player/player.js";
 import { mountHistory } from "./views/history/history.js";
+import { mountBackups } from "./views/backups/backups.js";
 import { loadFull } from "./views/editor/rich-text.js";
 import * as cards from "./commands/cards.js";
 import { deleteCard } from "./commands/deletion.js";
@@ -41,6 +42,7 @@ import { createProject, deleteProject, renameProject, switchProject } from "./co
 import { noteAdd, noteDel, noteEdit } from "./commands/notes.js";
 import { exportBook } from "./commands/book-export.js";
 import { readDocParas, replaceCards } from "./commands/doc-import.js";
+import * as backupCommands from "./commands/backups.js";
 import { _htmlRuns } from "./model/book-runs.js";
 import { bookBlocks, bookChapters } from "./model/book.js";
 import { working } from "./toolkit/working.js";
@@ -96,6 +98,7 @@ const exporter = mountExport(byId("exportModal"), {
   exportBook: (format, title, author, mode) => exportBook(format, title, author, mode, formatBody),
 });
 const docImport = mountDocImport(byId("docModal"), { readDocParas, replaceCards });
+const backups = mountBackups(byId("backupsModal"), backupCommands);
 mountHeader(byId("top"), {
   newProject: newProject.newProject,
   renameProject,
@@ -107,6 +110,7 @@ mountHeader(byId("top"), {
   openExport: exporter.openExport,
   openHelp: help.openHelp,
   openPrefs: prefs.openPrefs,
+  openBackups: backups.openBackups,
 });
 const tools = mountToolsPanel(byId("toolsPanel"), { opener: byId("outilsBtn"), pill: byId("pomoPill") });
 const player = mountPlayer(byId("tp_player"), { panel: byId("toolsPanel"), waShow: tools.waShow });
@@ -127,6 +131,7 @@ installTestHooks({
   player,
   ...exporter,
   ...docImport,
+  ...backups,
   book: { _htmlRuns, bookBlocks, bookChapters, formatBody, working },
   deleteCard,
   ...history,
@@ -154,6 +159,7 @@ function startUp() {
       for (const notice of notices) alertT(notice);
       if (!notices.length && startupRefusal) alertT(refusal(startupRefusal));
       started = true;
+      backupCommands.tellBackupNotices();
     }, NOTICE_DELAY_MS);
   if (document.readyState === "complete") tell();
   else addEventListener("load", tell, { once: true });

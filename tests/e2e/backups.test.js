@@ -1,11 +1,14 @@
-// Automatic snapshots in the real app, through the page bridge: taken at
-// start, on request before a destructive command and at closing; listed with
-// the projects' names and word counts; a project read back as it was stored.
+// Automatic snapshots in the real app: taken at start, before each command
+// that removes or replaces work, and at closing; listed with the projects'
+// names and word counts; brought back from the snapshots dialog as new
+// projects or exported; a damaged one set aside and the author told.
 import assert from "node:assert/strict";
-import { existsSync, readFileSync, readdirSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, truncateSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, test } from "node:test";
 import { childOf, cleanup, dbPath, launch, readStore, until } from "./harness.js";
+import { By, Key, answerBox, awaitDownloads, chooseJson, downloaded, flashIs, menu, noBox, start, state, stored } from "./workspace-helpers.js";
+import { docxOf } from "./book-helpers.js";
 
 const profiles = [];
 after(() => profiles.forEach(cleanup));
@@ -107,4 +110,265 @@ test("snapshots are taken at start, on request and at closing, and give projects
   assert.equal(JSON.parse(last.value)[0].t, "Dernier mot");
   await close(app);
   assert.equal(snapshotFiles(app).length, 3);
+});
+
+// --- The snapshots dialog and the commands that take a snapshot first ------
+
+const versions = [
+  { ts: Date.UTC(2025, 2, 2, 9), full: "Il neigeait sur le port." },
+  { ts: Date.UTC(2025, 2, 1, 9), full: "Il pleuvait." },
+];
+const NOVEL = [card(1, "Le port."), { ...card(2, "Il pleuvait sur le port."), hist: versions }, card(3, "<div>La <b>lettre</b></div>"), card(4, "")];
+const NOTES = [{ t: "Le phare", s: "[ESQUISSÉ]", x: "penser au gardien" }];
+const STORE = {
+  ...SEED,
+  "qelm:ovr:roman.js": JSON.stringify(NOVEL),
+  "qelm:notes2:roman.js": JSON.stringify(NOTES),
+};
+const ROMAN_NAME = "Le Roman « d'essai »";
+
+const two = (n) => String(n).padStart(2, "0");
+// The suffix a restored project's name gets, in the app's (and this process's) time zone.
+const stamp = (at) => {
+  const d = new Date(at);
+  return `(sauvegarde du ${two(d.getDate())}/${two(d.getMonth() + 1)} ${two(d.getHours())}:${two(d.getMinutes())})`;
+};
+const snapshots = async (app) => (await call(app, "backup.list")).snapshots;
+const untilSnapshots = (app, n) =>
+  until(async () => ((await snapshots(app)) || []).length >= n && snapshots(app), `${n} snapshot(s) expected`, 15000);
+const copyOf = async (app, id, file = "roman.js") => {
+  const copy = await call(app, "backup.project", { id, file });
+  assert.equal(copy.ok, true, copy.error);
+  return copy;
+};
+
+const dialogShown = (app) => app.exec("return document.getElementById('backupsModal').classList.contains('show')");
+// Opens the dialog from the project menu; resolves once the list is read.
+async function openDialog(app) {
+  await menu(app, "pmBackups");
+  await until(
+    () => app.exec("const s = document.getElementById('bkState'); return s.hidden || !/…$/.test(s.textContent)"),
+    "the snapshots were not listed",
+  );
+}
+const dialogView = (app) =>
+  app.exec(`return [...document.querySelectorAll('#bkList .bk-snap')].map((s) => ({
+    when: s.querySelector('.bk-when b').textContent,
+    reason: s.querySelector('.bk-reason').textContent,
+    projects: [...s.querySelectorAll('.bk-proj')].map((p) => [p.querySelector('.bk-name').textContent, p.querySelector('.bk-counts').textContent]),
+  }))`);
+// A button of one project row of the snapshot at `index` (0: the newest).
+const rowButton = (app, index, name, label) =>
+  app.exec(
+    `const snap = document.querySelectorAll('#bkList .bk-snap')[arguments[0]];
+     const row = [...snap.querySelectorAll('.bk-proj')].find((p) => p.querySelector('.bk-name').textContent === arguments[1]);
+     return [...row.querySelectorAll('button')].find((b) => b.textContent === arguments[2]);`,
+    index,
+    name,
+    label,
+  );
+const clear = (app) => app.exec("document.getElementById('save').textContent = ''");
+
+test("a deleted project comes back from the snapshot taken before its deletion, as a new project", async () => {
+  const app = await start(profiles, STORE);
+  await untilSnapshots(app, 1);
+
+  // Changed just before: the snapshot holds the change.
+  await app.exec("tessaryn.ws.beats[0].t = 'Juste avant'; tessaryn.save(); return true");
+  await clear(app);
+  await menu(app, "pmDelete");
+  assert.match(await answerBox(app, true), /^Supprimer le projet « Le Roman « d'essai » » \?/);
+  await answerBox(app, false);
+  await flashIs(app, "projet supprimé");
+  assert.equal((await stored(app))["qelm:ovr:roman.js"], undefined);
+  const [before] = await snapshots(app);
+  assert.equal(before.reason, "suppression-projet");
+
+  await openDialog(app);
+  const shown = await dialogView(app);
+  assert.deepEqual(
+    shown.map((s) => s.reason),
+    ["avant la suppression d'un projet", "à l'ouverture"],
+  );
+  const words = before.projects[0].words;
+  assert.ok(words > 0);
+  assert.deepEqual(shown[0].projects, [
+    [ROMAN_NAME, `4 cartouches · ${words} mots`],
+    ["La Pièce", "1 cartouche · " + before.projects[1].words + " mots"],
+  ]);
+  assert.match(shown[0].when, /\d\d:\d\d/);
+  assert.equal(await app.exec("return document.getElementById('backupsModal').contains(document.activeElement)"), true);
+
+  await clear(app);
+  await (await rowButton(app, 0, ROMAN_NAME, "🛟 Restaurer en nouveau projet")).click();
+  await flashIs(app, "projet restauré ✓");
+  assert.equal(await dialogShown(app), false);
+  const s = await state(app);
+  const name = `${ROMAN_NAME} ${stamp(before.at)}`;
+  assert.equal(s.projTitle, name);
+  assert.deepEqual(s.list.map((e) => e.name), ["La Pièce", name]);
+  assert.equal(s.type, "roman");
+  const expected = NOVEL.map((c, i) => (i ? c : { ...c, t: "Juste avant" }));
+  assert.deepEqual(s.beats, expected, "cards, texts and versions as they were");
+  assert.deepEqual(await app.exec("return tessaryn.notes()"), NOTES);
+  const disk = await stored(app);
+  assert.deepEqual(JSON.parse(disk[`qelm:ovr:${s.file}`]), expected);
+  assert.deepEqual(JSON.parse(disk[`qelm:notes2:${s.file}`]), NOTES);
+  assert.equal(disk["qelm:ovr:piece.js"], JSON.stringify(PIECE));
+  // The state before the restore was kept first.
+  assert.deepEqual((await snapshots(app)).map((x) => x.reason), ["avant-restauration", "suppression-projet", "ouverture"]);
+  await app.quit();
+});
+
+test("one cartouche comes back into a project of its own, a project leaves as .json; the dialog in two palettes and two languages", async () => {
+  const app = await start(profiles, STORE);
+  const [first] = await untilSnapshots(app, 1);
+  await openDialog(app);
+  await (await rowButton(app, 0, ROMAN_NAME, "Restaurer une cartouche…")).click();
+  const select = await until(
+    () => app.exec("const s = document.querySelector('#bkList .bk-pick:not([hidden]) select'); return s && s.options.length && s"),
+    "no cartouche to choose",
+  );
+  assert.deepEqual(
+    await app.exec("return [...arguments[0].options].map((o) => o.textContent)", select),
+    ["1. Chapitre 1", "2. Chapitre 2", "3. Chapitre 3", "4. Chapitre 4"],
+  );
+  assert.equal(await app.exec("return document.activeElement === arguments[0]", select), true);
+  await app.screenshot("backups-fr-encre-pick");
+  await app.exec("arguments[0].value = '1'", select);
+  await clear(app);
+  await app.driver.findElement(By.css("#bkList .bk-pick:not([hidden]) button")).click();
+  await flashIs(app, "cartouche restaurée ✓");
+  let s = await state(app);
+  assert.equal(s.projTitle, `${ROMAN_NAME} — Chapitre 2 ${stamp(first.at)}`);
+  assert.deepEqual(s.beats, [NOVEL[1]], "the cartouche with its versions");
+  assert.deepEqual(await app.exec("return tessaryn.notes()"), []);
+  assert.equal(s.list.length, 3);
+
+  // Saved as the project export saves, under the project's own name; the dialog stays.
+  await openDialog(app);
+  await clear(app);
+  const oldest = (await dialogView(app)).length - 1;
+  await (await rowButton(app, oldest, "La Pièce", "📤 Exporter .json")).click();
+  await flashIs(app, "⬇ la-piece.json");
+  const [file] = await awaitDownloads(app.profile, 1);
+  assert.equal(file, "la-piece.json");
+  assert.deepEqual(JSON.parse(downloaded(app.profile, file)), { title: "La Pièce", type: "scenario", cards: PIECE });
+  assert.equal(await dialogShown(app), true);
+
+  // Escape closes it and gives the focus back.
+  await app.driver.switchTo().activeElement().sendKeys(Key.ESCAPE);
+  await until(async () => !(await dialogShown(app)), "Escape did not close the dialog");
+
+  for (const [palette, lang] of [["encre", "fr"], ["papier", "fr"], ["encre", "en"], ["papier", "en"]]) {
+    await app.driver.findElement(By.id("prefsBtn")).click();
+    await app.driver.findElement(By.css(`#palGrid .sw.pal-${palette}`)).click();
+    await app.driver.findElement(By.css("#prefs .x")).click();
+    await app.exec("tessaryn.setLang(arguments[0])", lang);
+    await openDialog(app);
+    await app.exec("document.querySelector('#bkList .bk-acts button').blur()");
+    await app.screenshot(`backups-${lang}-${palette}`);
+    if (lang === "en") {
+      const view = await dialogView(app);
+      assert.equal(view.at(-1).reason, "at opening");
+      assert.match(view.at(-1).projects[0][1], /^4 cards · [\d,]+ words$/);
+      assert.equal(await app.exec("return document.getElementById('bkHeading').textContent"), "🛟 Backups");
+    }
+    await app.driver.findElement(By.css("#backupsModal .x")).click();
+  }
+  await app.quit();
+});
+
+test("deleting a cartouche, restoring a version, importing over a project and importing a document each take a snapshot of the work first", async () => {
+  const app = await start(profiles, STORE);
+  await untilSnapshots(app, 1);
+  const ovr = async () => (await stored(app))["qelm:ovr:roman.js"];
+  // The newest snapshot, once there is one more than before, holds `value` for roman.js.
+  async function tookFirst(count, reason, value) {
+    const list = await untilSnapshots(app, count);
+    assert.equal(list[0].reason, reason);
+    assert.equal((await copyOf(app, list[0].id)).value, value, reason);
+  }
+
+  let value = await ovr();
+  await app.exec("setTimeout(() => tessaryn.deleteCard(0))");
+  await answerBox(app, true);
+  await answerBox(app, false);
+  await flashIs(app, "cartouche supprimée");
+  await tookFirst(2, "suppression-carte", value);
+
+  // Opening the history records the text as a version first.
+  await app.exec("tessaryn.openHistory(0); tessaryn.showVersion(0)");
+  value = await ovr();
+  await app.exec("setTimeout(() => tessaryn.restoreVersion())");
+  await answerBox(app, true);
+  await flashIs(app, "version restaurée");
+  await tookFirst(3, "restauration-version", value);
+
+  value = await ovr();
+  const dir = join(app.profile.root, "files");
+  mkdirSync(dir, { recursive: true });
+  writeFileSync(join(dir, "roman.json"), JSON.stringify({ title: ROMAN_NAME, type: "roman", cards: [card(9, "Tout autre")] }));
+  await chooseJson(app, join(dir, "roman.json"));
+  await flashIs(app, "projet importé ✓");
+  await tookFirst(4, "import", value);
+
+  value = await ovr();
+  writeFileSync(join(dir, "roman.docx"), docxOf([["Heading1", "Un"], ["", "texte"], ["Heading1", "Deux"]]));
+  await app.driver.findElement(By.id("impDoc")).sendKeys(join(dir, "roman.docx"));
+  await until(() => app.exec("return document.getElementById('docModal').classList.contains('show')"), "no import dialog", 15000);
+  await clear(app);
+  await app.driver.findElement(By.id("docImportBtn")).click();
+  await answerBox(app, true);
+  await flashIs(app, "document importé ✓");
+  await tookFirst(5, "import-document", value);
+  assert.deepEqual((await state(app)).beats.map((c) => c.t), ["Un", "Deux"]);
+
+  // A snapshot that cannot be made is told once; the commands go ahead.
+  const kept = folder(app) + ".kept";
+  renameSync(folder(app), kept);
+  writeFileSync(folder(app), "not a folder");
+  for (const told of [true, false]) {
+    await clear(app);
+    await app.exec("setTimeout(() => tessaryn.deleteCard(0))");
+    await answerBox(app, true);
+    await answerBox(app, false);
+    if (told) assert.match(await answerBox(app, true), /^⚠ La sauvegarde automatique n'a pas pu être faite : .+\.\nLa commande continue sans elle\.$/);
+    await flashIs(app, "cartouche supprimée");
+    assert.equal(await noBox(app), true);
+  }
+  assert.deepEqual((await state(app)).beats, []);
+  rmSync(folder(app));
+  renameSync(kept, folder(app));
+  // The host's own word on it waits in the dialog.
+  await openDialog(app);
+  assert.equal(
+    await app.exec("return document.getElementById('bkNotices').textContent"),
+    "Une sauvegarde automatique n'a pas pu être faite.",
+  );
+  await app.screenshot("backups-fr-encre-notice");
+  await app.quit();
+});
+
+test("a damaged snapshot found at start is set aside and the author told once", async () => {
+  let app = await launch({ store: SEED });
+  profiles.push(app.profile);
+  const [first] = await untilSnapshots(app, 1);
+  await close(app);
+  // A crash left it undescribed, then the disk damaged it.
+  rmSync(join(folder(app), first.id + ".json"));
+  const db = join(folder(app), first.id + ".db");
+  truncateSync(db, Math.floor(readFileSync(db).length / 2));
+
+  app = await launch({ profile: app.profile });
+  assert.equal(
+    await answerBox(app, true),
+    "Une sauvegarde automatique s'est révélée endommagée à la vérification : elle a été supprimée.",
+  );
+  assert.equal(existsSync(db), false);
+  const [now] = await untilSnapshots(app, 1);
+  assert.notEqual(now.id, first.id);
+  await openDialog(app);
+  assert.equal(await app.exec("return document.getElementById('bkNotices').hidden"), true);
+  await app.quit();
 });

@@ -6,6 +6,7 @@ import { save } from "../model/storage.js";
 import { flash } from "../toolkit/flash.js";
 import { confirmT } from "../toolkit/dialogs.js";
 import { safetyExport } from "./exchange.js";
+import { snapshotBefore } from "./snapshot-before.js";
 
 export async function deleteCard(i) {
   const card = ws.beats[i];
@@ -16,7 +17,8 @@ export async function deleteCard(i) {
   if (await confirmT("Exporter tout le projet en .json avant la suppression ? (sécurité recommandée)")) {
     if (!(await safetyExport())) return;
   }
-  // Found again by identity: the list may have changed while the copy was written.
+  await snapshotBefore("suppression-carte");
+  // Found again by identity: the list may have changed while the copies were written.
   const at = ws.beats.indexOf(card);
   if (at < 0) return;
   ws.beats.splice(at, 1);

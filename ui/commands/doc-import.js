@@ -8,6 +8,7 @@ import { ws } from "../model/state.js";
 import { normCard } from "../model/records.js";
 import { save } from "../model/storage.js";
 import { working } from "../toolkit/working.js";
+import { snapshotBefore } from "./snapshot-before.js";
 
 // The file's bytes as base64, read by the engine without holding the page.
 function base64Of(file) {
@@ -36,8 +37,13 @@ export async function readDocParas(file) {
 }
 
 // The project keeps its name, type and file; only its cartouches change, and
-// the replaced ones leave no version behind. Resolves once saved.
-export function replaceCards(cards) {
+// the replaced ones leave no version behind (the snapshot taken first keeps
+// them). Resolves once saved; false, changing nothing, when the author has
+// switched project meanwhile.
+export async function replaceCards(cards) {
+  const file = ws.PROJ_FILE;
+  await snapshotBefore("import-document");
+  if (ws.PROJ_FILE !== file) return false;
   ws.beats = cards.map(normCard);
   ws.sel = null;
   ws.histCard = null;

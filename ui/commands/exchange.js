@@ -9,6 +9,7 @@ import { idxSave, save } from "../model/storage.js";
 import { currentEntry, makeCurrent } from "../model/workspace.js";
 import { flash } from "../toolkit/flash.js";
 import { alertT, confirmT } from "../toolkit/dialogs.js";
+import { snapshotBefore } from "./snapshot-before.js";
 
 // The project's own name, not the header's display of it: the header is
 // swept by the translation, and a translated title would make the file
@@ -24,8 +25,13 @@ export async function dl(text, name, type = "application/json") {
   return call("download.save", { name, text });
 }
 
+// A project file's text: the format every .json export writes.
+export function projectFileText(title, type, cards) {
+  return JSON.stringify({ title, type, cards }, null, 2);
+}
+
 function projectText() {
-  return JSON.stringify({ title: projName(), type: curProjType(), cards: ws.beats }, null, 2);
+  return projectFileText(projName(), curProjType(), ws.beats);
 }
 
 async function exportProject() {
@@ -138,6 +144,12 @@ export async function importJSON(file) {
   const title = named || fileTitle(file.name);
   const type = isRecord(value) && value.type ? value.type : null;
 
+  if (title && title !== projName()) {
+    importAsNew(title, type, cards);
+    return;
+  }
+  await snapshotBefore("import");
+  // Decided again: the author may have switched project meanwhile.
   if (title && title !== projName()) {
     importAsNew(title, type, cards);
     return;

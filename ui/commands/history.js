@@ -6,6 +6,7 @@ import { ws } from "../model/state.js";
 import { chronos, delVer, histSnap, hv, restoreVer } from "../model/versions.js";
 import { flash } from "../toolkit/flash.js";
 import { confirmT } from "../toolkit/dialogs.js";
+import { snapshotBefore } from "./snapshot-before.js";
 
 const changed = () => emit(EV.CARDS_CHANGED);
 
@@ -74,6 +75,7 @@ export async function restoreVersion() {
   if (!was) return;
   const question = "Restaurer la version V" + was.number + " ? (le texte courant est d'abord enregistré dans l'historique)";
   if (!(await confirmT(question))) return;
+  await snapshotBefore("restauration-version");
   if (!stillShown(was)) return;
   const { card, version } = was;
   ws.histCard = null;

@@ -9,6 +9,7 @@ import { currentEntry, loadProject, makeCurrent, projectArrived } from "../model
 import { flash } from "../toolkit/flash.js";
 import { alertT, confirmT, uiPrompt } from "../toolkit/dialogs.js";
 import { safetyExport } from "./exchange.js";
+import { snapshotBefore } from "./snapshot-before.js";
 
 const freshCards = () => [normCard({ t: "Nouvelle cartouche" })];
 
@@ -50,7 +51,8 @@ export async function deleteProject() {
   if (await confirmT("Exporter le projet en .json avant de le supprimer ? (sauvegarde de sécurité)")) {
     if (!(await safetyExport())) return;
   }
-  // The author may have switched project while the copy was being written.
+  await snapshotBefore("suppression-projet");
+  // The author may have switched project while the copies were being written.
   if (ws.PROJ_FILE !== file) return;
   kv.removeItem("qelm:ovr:" + file);
   ws.PROJ_LIST = ws.PROJ_LIST.filter((e) => e.file !== file);

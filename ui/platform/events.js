@@ -28,6 +28,8 @@ export const EV = Object.freeze({
   PREFS_OPENING: "prefs:opening",
   // The project's notes were read again or changed in a way their cards show.
   NOTES_CHANGED: "notes:changed",
+  // The list of the workspace's automatic snapshots was read again.
+  BACKUPS_CHANGED: "backups:changed",
   // The focus timer's state changed (a tick, a start, a pause, a preset).
   FOCUS_CHANGED: "focus:changed",
   // A focus session came to its end; the timer is already reset.

@@ -10,6 +10,7 @@ import { EN_PLAYER } from "./en/player.js";
 import { EN_EXPORT, EN_EXPORT_PATTERNS } from "./en/export.js";
 import { EN_DOC_IMPORT, EN_DOC_IMPORT_PATTERNS } from "./en/doc-import.js";
 import { EN_HISTORY, EN_HISTORY_PATTERNS } from "./en/history.js";
+import { EN_BACKUPS, EN_BACKUPS_PATTERNS } from "./en/backups.js";
 
 export const EN_REGIONS = [
   ...EN_DESK,
@@ -22,7 +23,14 @@ export const EN_REGIONS = [
   ...EN_EXPORT,
   ...EN_DOC_IMPORT,
   ...EN_HISTORY,
+  ...EN_BACKUPS,
 ];
 
 // [RegExp, replacement] for messages composed around the author's words.
-export const EN_PATTERNS = [...EN_DESK_PATTERNS, ...EN_EXPORT_PATTERNS, ...EN_DOC_IMPORT_PATTERNS, ...EN_HISTORY_PATTERNS];
+export const EN_PATTERNS = [
+  ...EN_DESK_PATTERNS,
+  ...EN_EXPORT_PATTERNS,
+  ...EN_DOC_IMPORT_PATTERNS,
+  ...EN_HISTORY_PATTERNS,
+  ...EN_BACKUPS_PATTERNS,
+];

@@ -135,9 +135,9 @@ export function mountDocImport(root, commands) {
     closeDocImport();
     const saved = commands.replaceCards(cards);
     forgetDocParas();
-    await saved;
-    // After the save's own "enregistré ✓", which would otherwise replace it.
-    flash("document importé ✓");
+    // After the save's own "enregistré ✓", which would otherwise replace it;
+    // not when nothing was imported or written.
+    if (await saved) flash("document importé ✓");
   }
 
   part("docSplit").addEventListener("change", docSplitChange);

@@ -21,7 +21,7 @@ function onFileChosen(input, read) {
 }
 
 // `actions`: newProject, renameProject, importDoc, importJSON, exportJSON,
-// deleteProject, switchProject, openExport, openHelp, openPrefs.
+// deleteProject, switchProject, openExport, openHelp, openPrefs, openBackups.
 export function mountHeader(root, actions) {
   const part = (id) => root.querySelector("#" + id);
   keepHeaderHeight(root);
@@ -64,6 +64,7 @@ export function mountHeader(root, actions) {
     pmImpJson: () => part("imp")?.click(),
     pmExpJson: actions.exportJSON,
     pmDelete: actions.deleteProject,
+    pmBackups: actions.openBackups,
     exportBtn: actions.openExport,
     helpBtn: actions.openHelp,
     prefsBtn: actions.openPrefs,

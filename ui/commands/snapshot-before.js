@@ -1,0 +1,30 @@
+// The snapshot a command takes before it removes or replaces the author's
+// work. It never stops the command: a snapshot that fails is told, once
+// until one succeeds again, and the command goes ahead.
+import * as kv from "../platform/kv.js";
+import { takeSnapshot } from "../model/backups.js";
+import { alertT } from "../toolkit/dialogs.js";
+import { working } from "../toolkit/working.js";
+
+let failing = false;
+
+// `reason`: a short word saying which command asked ("suppression-projet"…).
+// Resolves true once the snapshot holds everything written so far.
+export async function snapshotBefore(reason) {
+  const done = working("sauvegarde avant la commande…");
+  let taken;
+  try {
+    // Every write made so far reaches the disk first (a refused one gets its
+    // new try here), so the snapshot holds the work as the author sees it.
+    await kv.flush();
+    taken = await takeSnapshot(reason);
+  } finally {
+    done();
+  }
+  if (taken.ok) failing = false;
+  else if (!failing) {
+    failing = true;
+    alertT("⚠ La sauvegarde automatique n'a pas pu être faite : " + taken.error + ".\nLa commande continue sans elle.");
+  }
+  return taken.ok;
+}

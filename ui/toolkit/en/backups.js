@@ -1,0 +1,58 @@
+// English for the snapshots dialog, its messages and what the host tells
+// about its snapshots.
+export const EN_BACKUPS = [
+  ["🛟 Sauvegardes…", "🛟 Backups…"],
+  ["🛟 Sauvegardes", "🛟 Backups"],
+  [
+    "Copies automatiques de tout l'atelier, de la plus récente à la plus ancienne. Une restauration crée un nouveau projet : le travail actuel reste tel quel.",
+    "Automatic copies of the whole workshop, newest first. Restoring makes a new project: the current work stays as it is.",
+  ],
+  ["lecture des sauvegardes…", "reading the backups…"],
+  ["Aucune sauvegarde pour l'instant.", "No backup yet."],
+  ["aucun projet", "no project"],
+  ["🛟 Restaurer en nouveau projet", "🛟 Restore as a new project"],
+  ["Restaurer une cartouche…", "Restore one card…"],
+  ["Restaurer cette cartouche", "Restore this card"],
+  ["Cartouche à restaurer", "Card to restore"],
+  ["sans titre", "untitled"],
+  ["projet restauré ✓", "project restored ✓"],
+  ["cartouche restaurée ✓", "card restored ✓"],
+  ["sauvegarde avant la commande…", "backing up first…"],
+  ["à l'ouverture", "at opening"],
+  ["après 30 minutes d'écriture", "after 30 minutes of writing"],
+  ["à la fermeture", "at closing"],
+  ["à la demande", "on request"],
+  ["avant la suppression d'un projet", "before a project was deleted"],
+  ["avant la suppression d'une cartouche", "before a card was deleted"],
+  ["avant un import .json", "before a .json import"],
+  ["avant l'import d'un document", "before a document import"],
+  ["avant la restauration d'une version", "before a version was restored"],
+  ["avant une restauration", "before a restore"],
+  [
+    "Une sauvegarde automatique s'est révélée endommagée à la vérification : elle a été supprimée.",
+    "An automatic backup turned out damaged when checked: it was removed.",
+  ],
+  ["Une sauvegarde automatique n'a pas pu être faite.", "An automatic backup could not be made."],
+  [
+    "Il reste peu de place sur le disque : les sauvegardes automatiques les plus anciennes ont été supprimées.",
+    "The disk is running short of space: the oldest automatic backups were removed.",
+  ],
+  [
+    "Il reste trop peu de place sur le disque : aucune sauvegarde automatique n'a pu être faite.",
+    "The disk is too short of space: no automatic backup could be made.",
+  ],
+];
+
+export const EN_BACKUPS_PATTERNS = [
+  [/^\(sauvegarde du (\d\d)\/(\d\d) (\d\d:\d\d)\)$/, "(backup of $1/$2 $3)"],
+  [/^1 cartouche$/, "1 card"],
+  [/^([\d\s,.]+) cartouches?$/, "$1 cards"],
+  [/^1 mot$/, "1 word"],
+  [/^([\d\s,.]+) mots?$/, "$1 words"],
+  [
+    /^⚠ La sauvegarde automatique n'a pas pu être faite : (.*)\.\nLa commande continue sans elle\.$/s,
+    "⚠ The automatic backup could not be made: $1.\nThe command goes ahead without it.",
+  ],
+  [/^⚠ Restauration impossible : (.*)$/s, "⚠ Restore failed: $1"],
+  [/^⚠ Sauvegardes illisibles : (.*)$/s, "⚠ Backups unreadable: $1"],
+];
