@@ -147,6 +147,16 @@ const EXPORT = [
   text("dialog muted texts", "#exportModal .muted"),
 ];
 const PREVIEW = [...closable("previewModal"), text("preview text", "#previewBody p")];
+const BACKUPS = [
+  ...closable("backupsModal"),
+  fields("backupsModal"),
+  text("backups intro", "#backupsModal .bk-intro"),
+  text("backups notice", "#bkNotices p"),
+  text("backup dates", "#bkList .bk-when b"),
+  text("backup reasons", "#bkList .bk-reason"),
+  text("backed-up projects", "#bkList .bk-name"),
+  text("backed-up counts", "#bkList .bk-counts"),
+];
 
 let app;
 let profile;
@@ -252,6 +262,18 @@ for (const id of PALETTES) {
     await until(() => shown("previewModal"), "the preview opens");
     bad.push(...(await failures(PREVIEW)));
     await click("#previewX");
+
+    await click("#projMenuBtn");
+    await click("#pmBackups");
+    await until(() => app.exec("return document.querySelectorAll('#bkList .bk-proj').length > 0"), "the snapshots are listed");
+    // A notice of the host's, and the choice of one cartouche open.
+    await app.exec(`const box = document.getElementById('bkNotices');
+      box.replaceChildren(Object.assign(document.createElement('p'), { textContent: "Une sauvegarde automatique n'a pas pu être faite." }));
+      box.hidden = false;`);
+    await click("#bkList .bk-acts button:nth-child(2)");
+    await until(() => app.exec("return Boolean(document.querySelector('#bkList .bk-pick:not([hidden]) option'))"), "the cartouches are listed");
+    bad.push(...(await failures(BACKUPS)));
+    await click("#backupsModal .x");
 
     await app.exec("tessaryn.openHistory(0); tessaryn.toggleCompare(0); tessaryn.toggleCompare(1)");
     bad.push(...(await failures(HISTORY)));
