@@ -256,7 +256,11 @@ test("one cartouche comes back into a project of its own, a project leaves as .j
   assert.deepEqual(JSON.parse(downloaded(app.profile, file)), { title: "La Pièce", type: "scenario", cards: PIECE });
   assert.equal(await dialogShown(app), true);
 
-  // Escape closes it and gives the focus back.
+  // Tab stays inside; Escape closes it.
+  for (let i = 0; i < 12; i++) {
+    await app.driver.switchTo().activeElement().sendKeys(Key.TAB);
+    assert.equal(await app.exec("return document.getElementById('backupsModal').contains(document.activeElement)"), true, `Tab ${i}`);
+  }
   await app.driver.switchTo().activeElement().sendKeys(Key.ESCAPE);
   await until(async () => !(await dialogShown(app)), "Escape did not close the dialog");
 
