@@ -58,8 +58,9 @@ const restoredName = (name, at) => name + " " + tr(backupStamp(at));
 export async function restoreProject(id, file) {
   const project = await readOrTell(id, file);
   if (!project) return false;
-  await addProject(restoredName(project.name, project.at), project.type, project.cards, project.notes);
-  flash("projet restauré ✓");
+  // Told once on disk; a refused write is told by the store's own alert.
+  if (await addProject(restoredName(project.name, project.at), project.type, project.cards, project.notes))
+    flash("projet restauré ✓");
   return true;
 }
 
@@ -73,9 +74,8 @@ export async function restoreCard(id, file, index) {
     alertT("⚠ Restauration impossible : cette cartouche n'est pas dans la sauvegarde");
     return false;
   }
-  const title = project.name + " — " + (card.t.trim() || tr("sans titre"));
-  await addProject(restoredName(title, project.at), project.type, [card], null);
-  flash("cartouche restaurée ✓");
+  const title = project.name + " — " + (String(card.t).trim() || tr("sans titre"));
+  if (await addProject(restoredName(title, project.at), project.type, [card], null)) flash("cartouche restaurée ✓");
   return true;
 }
 

@@ -8,17 +8,26 @@ import { working } from "../toolkit/working.js";
 
 let failing = false;
 
+// Longer than any snapshot takes on a quiet disk (a 19 MB workspace takes
+// a third of a second); past it the command stops waiting.
+const PATIENCE_MS = 20000;
+const TOO_LATE = { ok: false, error: "la sauvegarde n'a pas abouti en " + PATIENCE_MS / 1000 + " s" };
+
 // `reason`: a short word saying which command asked ("suppression-projet"…).
 // Resolves true once the snapshot holds everything written so far.
 export async function snapshotBefore(reason) {
   const done = working("sauvegarde avant la commande…");
+  let timer;
   let taken;
   try {
     // Every write made so far reaches the disk first (a refused one gets its
     // new try here), so the snapshot holds the work as the author sees it.
-    await kv.flush();
-    taken = await takeSnapshot(reason);
+    taken = await Promise.race([
+      kv.flush().then(() => takeSnapshot(reason)),
+      new Promise((resolve) => (timer = setTimeout(() => resolve(TOO_LATE), PATIENCE_MS))),
+    ]);
   } finally {
+    clearTimeout(timer);
     done();
   }
   if (taken.ok) failing = false;

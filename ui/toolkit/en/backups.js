@@ -46,8 +46,10 @@ export const EN_BACKUPS = [
 export const EN_BACKUPS_PATTERNS = [
   [/^\(sauvegarde du (\d\d)\/(\d\d) (\d\d:\d\d)\)$/, "(backup of $1/$2 $3)"],
   [/^1 cartouche$/, "1 card"],
+  [/^0 cartouche$/, "0 cards"],
   [/^([\d\s,.]+) cartouches?$/, "$1 cards"],
   [/^1 mot$/, "1 word"],
+  [/^0 mot$/, "0 words"],
   [/^([\d\s,.]+) mots?$/, "$1 words"],
   [
     /^⚠ La sauvegarde automatique n'a pas pu être faite : (.*)\.\nLa commande continue sans elle\.$/s,

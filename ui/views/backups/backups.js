@@ -23,7 +23,8 @@ function when(at) {
   return new Intl.DateTimeFormat(LANG, options).format(date);
 }
 
-const count = (n, one, many) => tr(new Intl.NumberFormat(LANG).format(n) + " " + (n === 1 ? one : many));
+// French keeps 0 and 1 singular; the English patterns count their own way.
+const count = (n, one, many) => tr(new Intl.NumberFormat(LANG).format(n) + " " + (n <= 1 ? one : many));
 
 // `commands`: refreshSnapshots(), backupNotices(), restoreProject(id, file),
 // restoreCard(id, file, index), snapshotCards(id, file), exportSnapshotProject(id, file).
@@ -94,9 +95,8 @@ export function mountBackups(root, commands) {
         act(async () => {
           const cards = await commands.snapshotCards(snapshot.id, project.file);
           if (!cards) return;
-          pick.select.replaceChildren(
-            ...cards.map((card, i) => el("option", { value: String(i), text: `${i + 1}. ${card.t.trim() || tr("sans titre")}` })),
-          );
+          const label = (card, i) => `${i + 1}. ${String(card.t).trim() || tr("sans titre")}`;
+          pick.select.replaceChildren(...cards.map((card, i) => el("option", { value: String(i), text: label(card, i) })));
           pick.row.hidden = false;
         }).then(() => {
           if (!pick.row.hidden) pick.select.focus();
