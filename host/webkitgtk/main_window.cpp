@@ -64,7 +64,8 @@ class MainWindow {
         bridge_(writer_, BridgeServices{downloadsFolder, openUrl, sourcesHost(settingsPath()),
                                         [this](const std::string& url, auto done) { sources_.fetch(url, std::move(done)); }}),
         automation_(options.automation) {
-    if (const store::KvStore* db = writer_.store()) {
+    // A workspace opened read-only never changes, and its folder takes no copies.
+    if (const store::KvStore* db = writer_.store(); db && !db->readOnly()) {
       backups::ServiceOptions backupOptions;
       backupOptions.settle = [this] { writer_.waitIdle(kCloseFlushLimit); };
       backupOptions.post = postToMainLoop;

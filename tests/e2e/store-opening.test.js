@@ -137,6 +137,8 @@ test("after a full disk is given space again, every change typed meanwhile and a
   const disk = smallDisk(profile, 24);
   assert.ok(disk, "tmpfs mounted");
   const app = await start({ profile, store: { "qelm:ovr:nouveau-projet.js": JSON.stringify(novel(20, 3000)) } });
+  // So small a disk leaves no room for the automatic snapshots, and the author is told so once.
+  assert.match(await firstAlert(app), /^Il reste trop peu de place sur le disque : aucune sauvegarde automatique/);
   const filler = join(disk, "remplissage");
   const free = () => Number(statfsSync(disk).bavail) * Number(statfsSync(disk).bsize);
   writeFileSync(filler, Buffer.alloc(Math.max(0, free() - 8192)));
