@@ -205,7 +205,11 @@ export class App {
     if (!this.driver) return;
     this.appPid = childOf(this.child.pid);
     try {
-      await this.driver.quit();
+      // A driver that no longer answers must not hold the test run: the
+      // process checks below end the app either way.
+      let stalled;
+      await Promise.race([this.driver.quit(), new Promise((r) => (stalled = setTimeout(r, 20000)))]);
+      clearTimeout(stalled);
     } catch {
       // the session may already be gone
     }
@@ -220,9 +224,13 @@ export class App {
     };
     for (let i = 0; this.appPid && running() && i < 100; i++) await new Promise((r) => setTimeout(r, 100));
     if (this.appPid && running()) process.kill(Number(this.appPid), "SIGKILL");
-    if (this.child && this.child.exitCode === null) {
+    if (this.child && this.child.exitCode === null && this.child.signalCode === null) {
+      // The driver sometimes outlives SIGTERM: it is killed after a grace period.
+      const exited = new Promise((r) => this.child.once("exit", r));
       this.child.kill("SIGTERM");
-      await new Promise((r) => this.child.once("exit", r));
+      const grace = setTimeout(() => this.child.kill("SIGKILL"), 5000);
+      await exited;
+      clearTimeout(grace);
     }
   }
 
