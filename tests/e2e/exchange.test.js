@@ -177,6 +177,8 @@ test("titles and types come from the file, or from its name", async () => {
   await flashIs(app, "projet importé ✓");
   assert.equal((await state(app)).list[0].type, "livre");
   await chooseJson(app, file(app, "Roman.json", JSON.stringify({ title: "Roman", type: "poesie", cards: list })));
+  // The first import's flash may still show: the state is awaited.
+  await until(async () => (await state(app)).type === "poesie", "the second import did not land");
   await flashIs(app, "projet importé ✓");
   const s = await state(app);
   assert.deepEqual([s.list[0].type, s.type], ["poesie", "poesie"]);

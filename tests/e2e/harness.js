@@ -5,6 +5,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, 
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { after } from "node:test";
 import { WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
 
@@ -108,6 +109,14 @@ export function childOf(parent) {
   return null;
 }
 
+// Apps still running: a test that fails before quitting its app would leave
+// the driver running, and its file would wait for it until its time ran out.
+const live = new Set();
+if (process.env.NODE_TEST_CONTEXT)
+  after(async () => {
+    for (const app of [...live]) await app.quit();
+  });
+
 export class App {
   constructor(profile, options = {}) {
     this.profile = profile;
@@ -139,6 +148,7 @@ export class App {
   }
 
   async start() {
+    live.add(this);
     const port = await freePort();
     this.log = join(this.profile.root, `app-${Date.now()}.log`);
     this.child = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
@@ -202,6 +212,7 @@ export class App {
 
   // Closes the window the way an author does and waits for the process to end.
   async quit() {
+    live.delete(this);
     if (!this.driver) return;
     this.appPid = childOf(this.child.pid);
     try {

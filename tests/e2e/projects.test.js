@@ -135,9 +135,11 @@ test("deleting projects: declined, then with and without the safety copy, down t
   assert.equal(saved["qelm:notes2:roman.js"], "mes notes", "the notes stay behind");
 
   // The last project, without a copy: a fresh default project, not the starter content.
+  // (The first deletion's flash may still show: the state is awaited instead.)
   await menu(app, "pmDelete");
   await answerBox(app, true);
   await answerBox(app, false);
+  await until(async () => (await state(app)).file === "nouveau-projet.js", "the last project was not deleted");
   await flashIs(app, "projet supprimé");
   s = await state(app);
   assert.deepEqual(s.list, [{ name: "Nouveau projet", file: "nouveau-projet.js", type: "libre" }]);
