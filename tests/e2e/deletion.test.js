@@ -36,6 +36,12 @@ async function clickDelete(app, i) {
 }
 const ids = async (app) => (await state(app)).beats.map((c) => c.id);
 
+// The previous deletion's flash may still show: the timeline is awaited first.
+async function cardsLeft(app, count) {
+  await until(async () => (await ids(app)).length === count, `${count} cards were not left`);
+  await flashIs(app, "cartouche supprimée");
+}
+
 test("deleting above, below, the selected one, an untitled one and the last one", async () => {
   const cards = [card("c0", "Un"), card("c1", ""), card("c2", "Trois"), card("c3", "Quatre"), card("c4", "Cinq")];
   const roman = { name: "Roman", file: "roman.js", type: "livre", cards };
@@ -60,7 +66,7 @@ test("deleting above, below, the selected one, an untitled one and the last one"
   await clickDelete(app, 3);
   assert.equal(await answerBox(app, true), QUESTION("Cinq"));
   await answerBox(app, false);
-  await flashIs(app, "cartouche supprimée");
+  await cardsLeft(app, 3);
   s = await state(app);
   assert.deepEqual([s.beats.map((c) => c.id), s.sel], [["c1", "c2", "c3"], 1]);
   assert.equal(downloads(app.profile).length, 1);
@@ -74,7 +80,7 @@ test("deleting above, below, the selected one, an untitled one and the last one"
   await clickDelete(app, 0);
   assert.equal(await answerBox(app, true), QUESTION(""));
   await answerBox(app, false);
-  await flashIs(app, "cartouche supprimée");
+  await cardsLeft(app, 2);
   s = await state(app);
   assert.deepEqual([s.beats.map((c) => c.id), s.sel], [["c2", "c3"], 0]);
 
@@ -82,7 +88,7 @@ test("deleting above, below, the selected one, an untitled one and the last one"
   await clickDelete(app, 0);
   await answerBox(app, true);
   await answerBox(app, false);
-  await flashIs(app, "cartouche supprimée");
+  await cardsLeft(app, 1);
   s = await state(app);
   assert.deepEqual([s.beats.map((c) => c.id), s.sel], [["c3"], null]);
   assert.match(await app.exec("return document.getElementById('editor').textContent"), /Clique une cartouche/);
@@ -91,7 +97,7 @@ test("deleting above, below, the selected one, an untitled one and the last one"
   await clickDelete(app, 0);
   await answerBox(app, true);
   await answerBox(app, false);
-  await flashIs(app, "cartouche supprimée");
+  await cardsLeft(app, 0);
   assert.equal(await app.exec("return document.querySelectorAll('#list .card').length"), 0);
   assert.equal((await stored(app))["qelm:ovr:roman.js"], "[]");
   await app.restart();
@@ -118,7 +124,7 @@ test("a safety copy that cannot be written is told, and the author decides", asy
   await answerBox(app, true);
   await answerBox(app, true);
   await answerBox(app, true);
-  await flashIs(app, "cartouche supprimée");
+  await cardsLeft(app, 1);
   assert.deepEqual(await ids(app), ["c1"]);
   await app.quit();
 });

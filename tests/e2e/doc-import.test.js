@@ -53,6 +53,8 @@ async function pick(app, id, value) {
 }
 
 async function importNow(app, accept = true) {
+  // A flash left by an earlier import must not be taken for this one's.
+  await app.exec("document.getElementById('save').textContent = ''");
   await app.driver.findElement(By.id("docImportBtn")).click();
   return answerBox(app, accept);
 }
