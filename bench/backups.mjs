@@ -12,30 +12,13 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { cleanup, dbPath, launch } from "../tests/e2e/harness.js";
 import { By, Key } from "../tests/e2e/desk-helpers.js";
+import { text } from "./lib.mjs";
 
 const KEYS = Number(process.env.KEYS || 15); // per round
 const ROUNDS = 6;
 const CARDS = 60;
 const WORDS = 150000;
 const VERSIONS = 25;
-
-const LEXICON = (
-  "le la les un une des il elle marchait le long du quai mains dans poches ville respirait autour de lui " +
-  "pluie port lettre phare frère soir matin silence voix porte fenêtre mer vent nuit lumière ombre pas"
-).split(" ");
-
-function text(words, seed) {
-  const paras = [];
-  let line = [];
-  for (let k = 0; k < words; k++) {
-    line.push(LEXICON[(k * 7 + seed * 13 + (k >> 3)) % LEXICON.length]);
-    if (line.length === 80 || k === words - 1) {
-      paras.push("<div>" + line.join(" ") + ".</div>");
-      line = [];
-    }
-  }
-  return paras.join("");
-}
 
 function project() {
   const per = WORDS / CARDS;

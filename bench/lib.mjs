@@ -12,7 +12,7 @@ const LEXICON = (
 ).split(" ");
 
 // One cartouche's text: paragraphs of about 80 words as the area writes them.
-function text(words, seed) {
+export function text(words, seed) {
   const paras = [];
   let line = [];
   for (let k = 0; k < words; k++) {

@@ -12,7 +12,7 @@
 
 namespace tessaryn::host {
 
-// The spec of the dialog for an alert or a confirmation.
+// What the dialog for an alert or a confirmation shows: its title, text and buttons.
 MessageDialogSpec scriptDialogSpec(WebKitScriptDialogType type, const char* message, UiLanguage language);
 
 class ScriptDialogs {
