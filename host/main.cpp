@@ -24,20 +24,43 @@ constexpr size_t kContextStackBytes = 8 * 1024 * 1024;
 constexpr int kStartFailure = 101;
 constexpr int kWorkspaceBusy = 1;
 
-struct ContextJob {
+// Builds the context (opens the store, prepares the page's copy of it) on a
+// thread of its own, while GTK starts on the main one.
+class ContextBuild {
+ public:
+  ContextBuild() = default;
+  ContextBuild(const ContextBuild&) = delete;
+  ContextBuild& operator=(const ContextBuild&) = delete;
+  ~ContextBuild() { join(); }
+
+  bool start() {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kContextStackBytes);
+    started_ = pthread_create(&thread_, &attr, &ContextBuild::run, this) == 0;
+    pthread_attr_destroy(&attr);
+    return started_;
+  }
+  void join() {
+    if (started_) pthread_join(thread_, nullptr);
+    started_ = false;
+  }
   std::optional<tessaryn::host::HostContext> context;
   std::string error;
-};
 
-void* buildContextThread(void* data) {
-  auto* job = static_cast<ContextJob*>(data);
-  try {
-    job->context.emplace(tessaryn::host::buildContext());
-  } catch (const std::exception& e) {
-    job->error = e.what();
+ private:
+  static void* run(void* data) {
+    auto* self = static_cast<ContextBuild*>(data);
+    try {
+      self->context.emplace(tessaryn::host::buildContext());
+    } catch (const std::exception& e) {
+      self->error = e.what();
+    }
+    return nullptr;
   }
-  return nullptr;
-}
+  pthread_t thread_{};
+  bool started_ = false;
+};
 
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -73,38 +96,39 @@ int main(int argc, char** argv) {
   g_set_prgname("tessaryn");
   g_set_application_name(tessaryn::config::kProductName);
 
+  // Another copy with this workspace open (another login, another build)
+  // opens nothing. Ours, the store opens while GTK starts.
+  const auto workspace = tessaryn::store::defaultPath().parent_path();
+  auto lock = tessaryn::host::WorkspaceLock::acquire(workspace / "workspace.lock");
+  const bool busy = lock.state() == tessaryn::host::WorkspaceLock::State::HeldElsewhere;
+  ContextBuild build;
+  if (!busy && !build.start()) fail("unable to create thread with 8MiB stack");
+
   const std::string launchError = "erreur au lancement de l'application Tessaryn";
-  if (!gtk_init_check(&argc, &argv)) fail(launchError + ": l'affichage ne peut pas être ouvert");
+  if (!gtk_init_check(&argc, &argv)) {
+    build.join();
+    fail(launchError + ": l'affichage ne peut pas être ouvert");
+  }
 
   Application app = registerApplication(options.automation);
   if (g_application_get_is_remote(G_APPLICATION(app.get()))) {
+    build.join();
     char* self[] = {argv[0], nullptr};
     return g_application_run(G_APPLICATION(app.get()), 1, self);  // activates the first copy
   }
 
-  // Another copy with this workspace open (another login, another build): open nothing.
-  const auto workspace = tessaryn::store::defaultPath().parent_path();
-  auto lock = tessaryn::host::WorkspaceLock::acquire(workspace / "workspace.lock");
-  if (lock.state() == tessaryn::host::WorkspaceLock::State::HeldElsewhere) {
+  if (busy) {
     const std::string message = tessaryn::host::workspaceBusyMessage(workspace, lock.holder());
     std::fprintf(stderr, "%s\n", message.c_str());
     tessaryn::host::runMessageDialog(nullptr, {GTK_MESSAGE_WARNING, message, {{"OK", GTK_RESPONSE_OK}}});
     return kWorkspaceBusy;
   }
 
-  ContextJob job;
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kContextStackBytes);
-  pthread_t thread;
-  int created = pthread_create(&thread, &attr, buildContextThread, &job);
-  pthread_attr_destroy(&attr);
-  if (created != 0) fail("unable to create thread with 8MiB stack");
-  pthread_join(thread, nullptr);
-  if (!job.context) fail("le contexte de l'application a échoué pendant sa création : " + job.error);
+  build.join();
+  if (!build.context) fail("le contexte de l'application a échoué pendant sa création : " + build.error);
 
   try {
-    tessaryn::host::runMainWindow(app.get(), std::move(*job.context), options);
+    tessaryn::host::runMainWindow(app.get(), std::move(*build.context), options);
   } catch (const std::exception& e) {
     fail(launchError + ": " + e.what());
   }

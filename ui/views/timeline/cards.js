@@ -15,10 +15,16 @@ function measures(card) {
   return m;
 }
 
-// A long text never counted yet (a project just opened) is counted after
-// the cards are on screen, so opening a novel does not wait for its counts.
-const COUNT_LATER_FROM = 20000;
-const waitsForCount = (card) => !counted.has(card) && typeof card.full === "string" && card.full.length >= COUNT_LATER_FROM;
+// Texts never counted yet (a project just opened) are counted after the
+// cards are on screen once a rendering pass has counted this much, so
+// opening a novel does not wait for its counts.
+export const COUNT_NOW_BUDGET = 40000;
+const waitsForCount = (card, budget) => {
+  if (counted.has(card) || typeof card.full !== "string") return false;
+  if (budget.left < card.full.length) return true;
+  budget.left -= card.full.length;
+  return false;
+};
 
 // Status colours resolved once per rendering pass, so a palette change
 // shows at the next one.
@@ -56,7 +62,7 @@ function sectionPicker(card, sections, group) {
   return select;
 }
 
-export function buildCard(card, i, { selected, sections, group, colour, later }) {
+export function buildCard(card, i, { selected, sections, group, colour, later, budget }) {
   const node = el("div", "card" + (selected ? " sel" : ""));
   node.draggable = true;
   node.tabIndex = 0; // reachable with Tab; Enter or Space opens it
@@ -78,12 +84,13 @@ export function buildCard(card, i, { selected, sections, group, colour, later })
   const summary = el("div", "card-sum");
   summary.dataset.notr = "";
   node.append(el("span", "grip", "⠿"), buttons, head, tags, summary);
-  if (!refreshCard(node, card, colour, { defer: Boolean(later) })) later.push([node, card]);
+  if (!refreshCard(node, card, colour, { budget })) later.push([node, card]);
   return node;
 }
 
-// Returns false when the card's count was left for later (see countLater).
-export function refreshCard(node, card, colour, { defer = false } = {}) {
+// Returns false when the card's count was left for later (see countLater);
+// `budget` ({ left }) is what this pass may still count at once.
+export function refreshCard(node, card, colour, { budget = null } = {}) {
   const c = colour(card.s);
   setStyle(node, "border-left-color", c);
   setText(node.querySelector(".card-title"), card.t);
@@ -92,7 +99,7 @@ export function refreshCard(node, card, colour, { defer = false } = {}) {
   setText(tag, card.s);
   setStyle(tag, "background", c);
   const wcx = node.querySelector(".wcx");
-  if (defer && waitsForCount(card)) {
+  if (budget && waitsForCount(card, budget)) {
     setText(wcx, "…");
     setClass(wcx, "wcx");
     return false;

@@ -9,7 +9,7 @@ import { sectionsOf } from "../../model/order.js";
 import { applyLang, onLangApplied } from "../../toolkit/i18n.js";
 import { toggleMenu } from "../../toolkit/menus.js";
 import { dialogOpen } from "../../toolkit/modal.js";
-import { buildCard, countLater, refreshCard, statusColours } from "./cards.js";
+import { COUNT_NOW_BUDGET, buildCard, countLater, refreshCard, statusColours } from "./cards.js";
 import { makeFilters } from "./filters.js";
 import { updateGauge } from "./gauge.js";
 
@@ -32,7 +32,8 @@ export function mountTimeline(root, commands) {
     // A card that held the focus hands it on to the card selected after the redraw.
     const hadFocus = list.contains(document.activeElement) && document.activeElement.matches(".card");
     const later = [];
-    const options = { sections: sectionsOf(ws.beats), group: groupLabel(), colour: statusColours(), later };
+    const budget = { left: COUNT_NOW_BUDGET };
+    const options = { sections: sectionsOf(ws.beats), group: groupLabel(), colour: statusColours(), later, budget };
     list.replaceChildren(...ws.beats.map((card, i) => buildCard(card, i, { ...options, selected: i === ws.sel })));
     countLater(later, options.colour);
     filters.refresh(true);
@@ -46,9 +47,10 @@ export function mountTimeline(root, commands) {
     if (historyOpen()) return;
     const colour = statusColours();
     const later = [];
+    const budget = { left: COUNT_NOW_BUDGET };
     for (const node of list.querySelectorAll(".card")) {
       const card = ws.beats[Number(node.dataset.i)];
-      if (card && !refreshCard(node, card, colour, { defer: true })) later.push([node, card]);
+      if (card && !refreshCard(node, card, colour, { budget })) later.push([node, card]);
     }
     countLater(later, colour);
     filters.refresh(false);
