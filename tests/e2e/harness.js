@@ -186,9 +186,12 @@ export class App {
   }
 
   // Ready once start-up is done, or as soon as the page asks the author something.
+  // A box already showing is looked for first: running a script while it shows
+  // would dismiss it before the test can read it.
   async waitReady() {
     await this.driver.wait(
-      () =>
+      async () =>
+        (await this.alertShowing()) ||
         this.driver.executeScript("return document.documentElement.dataset.ready === '1'").catch((e) => {
           if (e.name === "UnexpectedAlertOpenError") return true;
           throw e;
@@ -196,6 +199,16 @@ export class App {
       15000,
       "the interface did not finish starting",
     );
+  }
+
+  async alertShowing() {
+    try {
+      await this.driver.switchTo().alert();
+      return true;
+    } catch (e) {
+      if (e.name === "NoSuchAlertError") return false;
+      throw e;
+    }
   }
 
   // Inner size of the window: the page's own viewport.
