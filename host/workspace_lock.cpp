@@ -5,12 +5,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace tessaryn::host {
 namespace {
+
+constexpr int kHolderReadTries = 20;
+constexpr auto kHolderReadPause = std::chrono::milliseconds(10);
 
 std::optional<long> readHolder(int fd) {
   char text[32] = {};
@@ -43,6 +48,11 @@ WorkspaceLock WorkspaceLock::acquire(const std::filesystem::path& file) {
   if (rc != 0) {
     const bool busy = errno == EWOULDBLOCK;
     auto holder = busy ? readHolder(fd) : std::nullopt;
+    // A holder that has only just taken the lock writes its number a moment later.
+    for (int tries = 0; busy && !holder && tries < kHolderReadTries; ++tries) {
+      std::this_thread::sleep_for(kHolderReadPause);
+      holder = readHolder(fd);
+    }
     close(fd);
     return WorkspaceLock(-1, busy ? State::HeldElsewhere : State::Unavailable, holder);
   }

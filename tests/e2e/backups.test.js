@@ -48,7 +48,13 @@ const folder = (app) => join(dirname(dbPath(app.profile)), "sauvegardes");
 async function close(app) {
   const pid = Number(childOf(app.child.pid));
   process.kill(pid, "SIGTERM");
-  const gone = () => !existsSync(`/proc/${pid}/cmdline`) || readFileSync(`/proc/${pid}/stat`, "utf8").includes(") Z");
+  const gone = () => {
+    try {
+      return readFileSync(`/proc/${pid}/stat`, "utf8").includes(") Z");
+    } catch {
+      return true; // ended between two looks
+    }
+  };
   await until(gone, "the app did not end", 15000);
   await app.quit();
 }

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <glib.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
 
 using tessaryn::host::WorkspaceLock;
 using State = WorkspaceLock::State;
@@ -92,4 +97,24 @@ TEST(WorkspaceLock, NoPlaceForTheLockFileIsNotABusyWorkspace) {
   auto lock = WorkspaceLock::acquire(dir.path / "fichier" / "workspace.lock");
   EXPECT_EQ(lock.state(), State::Unavailable);
   EXPECT_FALSE(lock.holder());
+}
+
+// Two copies started at once: the one that finds the lock taken still
+// learns who holds it, though the holder writes its number a moment later.
+TEST(WorkspaceLock, AHolderThatWritesItsNumberLateIsStillNamed) {
+  TempDir dir;
+  const auto file = dir.path / "workspace.lock";
+  int fd = open(file.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);  // locked, nothing written yet
+  std::thread late([fd] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    const std::string pid = std::to_string(static_cast<long>(getpid())) + "\n";
+    (void)!pwrite(fd, pid.data(), pid.size(), 0);
+  });
+  auto second = WorkspaceLock::acquire(file);
+  late.join();
+  EXPECT_EQ(second.state(), State::HeldElsewhere);
+  EXPECT_EQ(second.holder(), static_cast<long>(getpid()));
+  close(fd);
 }
