@@ -234,6 +234,7 @@ test("one cartouche comes back into a project of its own, a project leaves as .j
   const select = await until(
     () => app.exec("const s = document.querySelector('#bkList .bk-pick:not([hidden]) select'); return s && s.options.length && s"),
     "no cartouche to choose",
+    15000, // read on the snapshot thread, which yields to everything else
   );
   assert.deepEqual(
     await app.exec("return [...arguments[0].options].map((o) => o.textContent)", select),

@@ -109,6 +109,30 @@ export function childOf(parent) {
   return null;
 }
 
+// Every process started under `root` (the web view's processes under the app).
+function descendantsOf(root) {
+  const parents = new Map();
+  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+      parents.set(pid, Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const found = [];
+  const queue = [Number(root)];
+  while (queue.length) {
+    const parent = queue.shift();
+    for (const [pid, ppid] of parents)
+      if (ppid === parent) {
+        found.push(pid);
+        queue.push(Number(pid));
+      }
+  }
+  return found;
+}
+
 // Apps still running: a test that fails before quitting its app would leave
 // the driver running, and its file would wait for it until its time ran out.
 const live = new Set();
@@ -228,6 +252,8 @@ export class App {
     live.delete(this);
     if (!this.driver) return;
     this.appPid = childOf(this.child.pid);
+    // The web view's own processes may still write in the profile after the app has gone.
+    const family = this.appPid ? [this.appPid, ...descendantsOf(this.appPid)] : [];
     try {
       // A driver that no longer answers must not hold the test run: the
       // process checks below end the app either way.
@@ -239,15 +265,15 @@ export class App {
     }
     this.driver = null;
     // The app finishes its last writes on its own; the folders are not touched before it is gone.
-    const running = () => {
+    const running = (pid) => {
       try {
-        return !/^\S+ \(.*\) Z/.test(readFileSync(`/proc/${this.appPid}/stat`, "utf8"));
+        return !/^\S+ \(.*\) Z/.test(readFileSync(`/proc/${pid}/stat`, "utf8"));
       } catch {
         return false;
       }
     };
-    for (let i = 0; this.appPid && running() && i < 100; i++) await new Promise((r) => setTimeout(r, 100));
-    if (this.appPid && running()) process.kill(Number(this.appPid), "SIGKILL");
+    for (let i = 0; family.some(running) && i < 100; i++) await new Promise((r) => setTimeout(r, 100));
+    for (const pid of family.filter(running)) process.kill(Number(pid), "SIGKILL");
     if (this.child && this.child.exitCode === null && this.child.signalCode === null) {
       // The driver sometimes outlives SIGTERM: it is killed after a grace period.
       const exited = new Promise((r) => this.child.once("exit", r));
