@@ -89,7 +89,9 @@ class MainWindow {
 
  private:
   void build() {
-    webContext_.reset(webkit_web_context_new());
+    // The app keeps no web data (its store is the workspace): nothing of the
+    // engine's own is written beside the author's work or in the cache.
+    webContext_.reset(webkit_web_context_new_ephemeral());
     auto* ctx = webContext_.get();
     webkit_web_context_register_uri_scheme(ctx, config::kScheme, &MainWindow::onSchemeRequest, this, nullptr);
     auto* security = webkit_web_context_get_security_manager(ctx);
