@@ -1,7 +1,9 @@
 // Start-up of the workspace on the stores an author may have.
 import assert from "node:assert/strict";
+import { existsSync, readdirSync } from "node:fs";
+import { dirname, join } from "node:path";
 import { after, test } from "node:test";
-import { cleanup, launch, readStore } from "./harness.js";
+import { cleanup, dbPath, launch, readStore } from "./harness.js";
 
 const profiles = [];
 async function start(store) {
@@ -34,6 +36,15 @@ test("first start on an empty store shows the starter cartouche and writes only 
     "qelm:migrated2": "1",
     "qelm:palette": "encre",
   });
+});
+
+test("after a session the workspace folder holds the app's own files only, and the web view kept nothing", async () => {
+  const app = await start();
+  assert.equal(await app.exec("tessaryn.ws.beats[0].t = 'Écrit'; return tessaryn.save()"), true);
+  await app.quit();
+  const own = new Set(["workspace.db", "workspace.db-wal", "workspace.db-shm", "workspace.lock", "sauvegardes"]);
+  assert.deepEqual(readdirSync(dirname(dbPath(app.profile))).filter((name) => !own.has(name)), []);
+  assert.equal(existsSync(join(app.profile.root, "cache", "tessaryn")), false, "no web cache");
 });
 
 test("a stored empty card list counts as missing", async () => {
