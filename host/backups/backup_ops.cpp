@@ -75,7 +75,15 @@ void handleBackupOp(BackupService& service, const host::Request& request, host::
                   {"notes", copy->notes ? json(*copy->notes) : json(nullptr)}}));
     });
   }
-  if (*op == "backup.notices") return reply(dump({{"ok", true}, {"notices", service.takeNotices()}}));
+  if (*op == "backup.notices") {
+    // "wait": answered once what was asked of the service before (the start-up snapshot) is done.
+    auto wait = request.find("wait");
+    if (wait != request.end() && wait->is_boolean() && wait->get<bool>())
+      return service.noticesWhenDone([reply = std::move(reply)](const std::vector<std::string>& notices) {
+        reply(dump({{"ok", true}, {"notices", notices}}));
+      });
+    return reply(dump({{"ok", true}, {"notices", service.takeNotices()}}));
+  }
   reply(host::errorReply("opération inconnue : " + *op));
 }
 

@@ -89,6 +89,14 @@ std::vector<std::string> BackupService::takeNotices() {
   return std::exchange(notices_, {});
 }
 
+void BackupService::noticesWhenDone(NoticesDone done) {
+  push([this, done = std::move(done)] {
+    collectNotices();
+    auto notices = takeNotices();
+    options_.post([done, notices] { done(notices); });
+  });
+}
+
 void BackupService::takeNow(const std::string& reason, const TakeDone& done) {
   if (options_.settle) options_.settle();
   auto result = keeper_.take(reason, [this] { return cancel_.load(); });

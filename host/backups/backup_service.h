@@ -53,6 +53,9 @@ class BackupService {
   void readProject(std::string id, std::string file, ReadDone done);
   // The texts to show the author, each once per session; cleared as taken.
   std::vector<std::string> takeNotices();
+  // The same, once every request made before has been dealt with.
+  using NoticesDone = std::function<void(const std::vector<std::string>&)>;
+  void noticesWhenDone(NoticesDone done);
   // Looks for writes now, as the thread does every poll interval.
   void poll();
   // Stops the thread (a snapshot under way is abandoned when `limit` passes),

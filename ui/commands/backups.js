@@ -25,6 +25,8 @@ export const backupNotices = snapshotNotices;
 export async function tellBackupNotices() {
   await refreshSnapshots();
   for (const notice of await snapshotNotices()) alertT(notice);
+  // What the start-up snapshot itself met (no room for it, a damaged copy).
+  for (const notice of await snapshotNotices(true)) alertT(notice);
 }
 
 async function readOrTell(id, file) {

@@ -62,8 +62,10 @@ export async function takeSnapshot(reason) {
 }
 
 // What the host has to tell the author about its snapshots, each text once.
-export async function snapshotNotices() {
-  const reply = await call("backup.notices");
+// `wait`: once the host's snapshot work asked for so far (the start-up
+// snapshot) is done, so that what it found is told too.
+export async function snapshotNotices(wait = false) {
+  const reply = await call("backup.notices", wait ? { wait: true } : {});
   return reply.ok && Array.isArray(reply.notices) ? reply.notices.map(String) : [];
 }
 

@@ -196,6 +196,29 @@ TEST_F(Service, WhatTheFolderHeldIsToldWhileTheStartSnapshotIsUnderWay) {
   EXPECT_EQ(call(service, {{"op", "backup.notices"}})["notices"], json::array());
 }
 
+// A page that asks at start, before the start-up snapshot has been tried,
+// still hears that there was no room for it.
+TEST_F(Service, ANoticeOfTheStartSnapshotReachesAPageThatAskedBeforeItsEnd) {
+  Folder dir;
+  FakeClock clock;
+  auto store = openStore(dir.workspace());
+  storeProjects(*store, {{"roman.js", cards("roman", 2, 30)}});
+  auto options = manual(clock);
+  options.keeper.spareBytes = std::uintmax_t(1) << 60;  // never room enough
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  options.settle = [released] { released.wait(); };  // the store's writes are still going on
+  BackupService service(dir.workspace(), options);
+  EXPECT_EQ(call(service, {{"op", "backup.notices"}})["notices"], json::array());
+  std::promise<std::string> answered;
+  auto later = answered.get_future();
+  handleBackupOp(service, {{"op", "backup.notices"}, {"wait", true}},
+                 [&](std::string text) { answered.set_value(std::move(text)); });
+  EXPECT_EQ(later.wait_for(100ms), std::future_status::timeout) << "answered before the snapshot was tried";
+  release.set_value();
+  EXPECT_EQ(json::parse(later.get())["notices"], json::array({noticeText(Notice::NoSpace)}));
+}
+
 TEST_F(Service, ClosingTakesALastSnapshotOnlyAfterWrites) {
   Folder dir;
   FakeClock clock;

@@ -58,6 +58,17 @@ export function mountBackups(root, commands) {
     return result;
   }
 
+  // The cartouche list shown for one project of one snapshot. It stays shown
+  // when the list is drawn again (a refresh may land while it is being read).
+  let shownPick = null; // { key, cards }
+  const pickKey = (snapshot, project) => snapshot.id + "\n" + project.file;
+
+  function fillPick(pick, cards) {
+    const label = (card, i) => `${i + 1}. ${String(card.t).trim() || tr("sans titre")}`;
+    pick.select.replaceChildren(...cards.map((card, i) => el("option", { value: String(i), text: label(card, i) })));
+    pick.row.hidden = false;
+  }
+
   function pickRow(snapshot, project) {
     const select = own("select", { className: "bk-cards" });
     select.setAttribute("aria-label", tr("Cartouche à restaurer"));
@@ -66,7 +77,9 @@ export function mountBackups(root, commands) {
     go.addEventListener("click", () =>
       act(() => commands.restoreCard(snapshot.id, project.file, Number(select.value)), (ok) => ok),
     );
-    return { row, select };
+    const pick = { row, select };
+    if (shownPick && shownPick.key === pickKey(snapshot, project)) fillPick(pick, shownPick.cards);
+    return pick;
   }
 
   function projectItem(snapshot, project) {
@@ -94,17 +107,22 @@ export function mountBackups(root, commands) {
       button("Restaurer une cartouche…", () =>
         act(async () => {
           const cards = await commands.snapshotCards(snapshot.id, project.file);
-          if (!cards) return;
-          const label = (card, i) => `${i + 1}. ${String(card.t).trim() || tr("sans titre")}`;
-          pick.select.replaceChildren(...cards.map((card, i) => el("option", { value: String(i), text: label(card, i) })));
-          pick.row.hidden = false;
-        }).then(() => {
-          if (!pick.row.hidden) pick.select.focus();
+          if (!cards) return null;
+          shownPick = { key: pickKey(snapshot, project), cards };
+          // The list may have been drawn again meanwhile: the row on screen is filled.
+          const row = part("bkList").querySelector(`.bk-proj[data-pick="${CSS.escape(shownPick.key)}"] .bk-pick`);
+          const shown = row ? { row, select: row.querySelector("select") } : pick;
+          fillPick(shown, cards);
+          return shown;
+        }).then((shown) => {
+          if (shown && shown.row.isConnected) shown.select.focus();
         }),
       ),
       button("📤 Exporter .json", () => act(() => commands.exportSnapshotProject(snapshot.id, project.file))),
     );
-    return el("li", { className: "bk-proj" }, head, actions, pick.row);
+    const item = el("li", { className: "bk-proj" }, head, actions, pick.row);
+    item.dataset.pick = pickKey(snapshot, project);
+    return item;
   }
 
   function snapshotItem(snapshot) {
@@ -144,6 +162,7 @@ export function mountBackups(root, commands) {
   });
 
   async function openBackups() {
+    shownPick = null;
     loading = true;
     showNotices([]);
     render();
