@@ -19,7 +19,7 @@ function measures(card) {
 // cards are on screen once a rendering pass has counted this much, so
 // opening a novel does not wait for its counts.
 export const COUNT_NOW_BUDGET = 40000;
-const waitsForCount = (card, budget) => {
+const countsLater = (card, budget) => {
   if (counted.has(card) || typeof card.full !== "string") return false;
   if (budget.left < card.full.length) return true;
   budget.left -= card.full.length;
@@ -99,7 +99,7 @@ export function refreshCard(node, card, colour, { budget = null } = {}) {
   setText(tag, card.s);
   setStyle(tag, "background", c);
   const wcx = node.querySelector(".wcx");
-  if (budget && waitsForCount(card, budget)) {
+  if (budget && countsLater(card, budget)) {
     setText(wcx, "…");
     setClass(wcx, "wcx");
     return false;
