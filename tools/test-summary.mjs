@@ -34,7 +34,14 @@ for (const file of readdirSync(dir).filter((f) => f.endsWith(".tap"))) {
   }
   passed += Number(pass[1]);
   failed += Number(fail[1]);
-  for (const m of tap.matchAll(/^\s*not ok \d+ - (.*)$/gm)) failures.push(`${file}: ${m[1]}`);
+  for (const m of tap.matchAll(/^(\s*)not ok \d+ - (.*)$/gm)) {
+    // The failure's own report (error, where, first lines of its stack) so a
+    // run that cannot be looked at afterwards still says what went wrong.
+    const block = tap.slice(m.index + m[0].length).split("\n").slice(1);
+    const end = block.findIndex((line) => line.trim() === "...");
+    const report = block.slice(0, end < 0 ? 0 : end).filter((line) => line.trim() && !/^(---|duration_ms:|failureType:|name:)/.test(line.trim()));
+    failures.push(`${file}: ${m[2]}` + (report.length ? "\n      " + report.slice(0, 14).map((l) => l.trim()).join("\n      ") : ""));
+  }
 }
 
 if (failures.length) console.log("Failed:\n  " + failures.join("\n  "));
