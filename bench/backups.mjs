@@ -5,7 +5,7 @@
 // whether typing waits for it. Keys are typed into one cartouche, each waited
 // for until the store has committed it ("enregistré ✓"), in rounds alone and
 // rounds while the page asks for one snapshot after another.
-//   TESSARYN_BUILD=build xvfb-run -a -s "-screen 0 1920x1200x24 -ac" node bench/backups.mjs
+//   TESSARYN_BUILD=build xvfb-run -a -s "-screen 0 1920x1200x24 -ac -noreset" node bench/backups.mjs
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";

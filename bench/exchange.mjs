@@ -1,6 +1,6 @@
 // JSON exchange and language switch figures on a large project: 40
 // cartouches with 25 versions each (about 25 MB as an export file).
-//   TESSARYN_BUILD=build xvfb-run -a -s "-screen 0 1920x1200x24 -ac" node bench/exchange.mjs
+//   TESSARYN_BUILD=build xvfb-run -a -s "-screen 0 1920x1200x24 -ac -noreset" node bench/exchange.mjs
 // Import: from choosing the file to the new project shown and its cards
 // committed. Export: from the menu command to the file written. Switch:
 // the page's own time for setLang (sweep back to French, then to English).

@@ -2,7 +2,7 @@
 // bodies of a whole novel (what the book export pays), of a feature-length
 // screenplay, its first guess from plain text, and one keystroke's
 // normalising and serialising in a long typed-block text.
-//   xvfb-run -a node bench/formatting.mjs [proseWords] [screenplayBlocks]
+//   xvfb-run -a -s "-noreset" node bench/formatting.mjs [proseWords] [screenplayBlocks]
 import { cleanup, launch } from "../tests/e2e/harness.js";
 
 const WORDS = Number(process.argv[2]) || 150000;

@@ -1,5 +1,5 @@
 // Version history figures.
-//   TESSARYN_BUILD=build xvfb-run -a -s "-screen 0 1920x1200x24" node bench/history.mjs
+//   TESSARYN_BUILD=build xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" node bench/history.mjs
 // 1. The word comparison of two 60,000-word versions differing in 1, 100 and
 //    10,000 places: in node (time, peak memory of a process doing only that)
 //    and in the app's own engine (time; growth of the web process's peak

@@ -1,7 +1,7 @@
 // Keystroke figures on the 25 MB novel (60 cartouches × 25 versions) and on
 // a 100 MB workspace (four such novels and one of 200 cartouches, the first
 // novel open); keys typed into the full text of one cartouche.
-//   TESSARYN_BUILD=build xvfb-run -a -s "-screen 0 1920x1200x24" node bench/keystroke.mjs
+//   TESSARYN_BUILD=build xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" node bench/keystroke.mjs
 // Per key: from the key's event to the next animation frame after the input
 // (text painted, save done in the page); to "enregistré ✓" (write
 // committed); and the bytes the host wrote to disk (/proc/<pid>/io).

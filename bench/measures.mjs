@@ -1,7 +1,7 @@
 // Time of one full recount (nwords and valwords over every card) of a
 // 150,000-word project, in the app's own engine: what the timeline pays on
 // every keystroke.
-//   xvfb-run -a node bench/measures.mjs [words] [cards]
+//   xvfb-run -a -s "-noreset" node bench/measures.mjs [words] [cards]
 import { cleanup, launch } from "../tests/e2e/harness.js";
 
 const WORDS = Number(process.argv[2]) || 150000;

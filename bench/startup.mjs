@@ -1,7 +1,7 @@
 // Start-up and memory beside a bare WebKitGTK window measured in the same run:
 // an empty store, the 25 MB novel, and a 100 MB workspace (four such novels
 // and one of 200 cartouches).
-//   TESSARYN_BUILD=build xvfb-run -a -s "-screen 0 1920x1200x24" node bench/startup.mjs
+//   TESSARYN_BUILD=build xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" node bench/startup.mjs
 // Start-up: process start to the page's ready mark. Memory: proportional set
 // size of the process and its web processes, once everything has arrived.
 import { copyFileSync, mkdirSync } from "node:fs";

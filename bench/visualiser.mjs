@@ -1,6 +1,6 @@
 // Display frames while music plays with both visualisers drawing, against
 // the same page with the player at rest.
-//   TESSARYN_BUILD=build xvfb-run -a -s "-screen 0 1920x1200x24 -ac" node bench/visualiser.mjs
+//   TESSARYN_BUILD=build xvfb-run -a -s "-screen 0 1920x1200x24 -ac -noreset" node bench/visualiser.mjs
 // Prints the frames per second the page gets, the tunnel's own frame rate,
 // and the slowest frame intervals (a visualiser that costs too much shows
 // as long intervals).

@@ -1,6 +1,6 @@
 // Workspace figures: start-up time on an empty store and with a 20 MB
 // project, and the cost of one save of a 1 MB and of a 20 MB project.
-//   xvfb-run -a -s "-screen 0 1920x1200x24" node bench/workspace.mjs
+//   xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" node bench/workspace.mjs
 import { spawnSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { App, BINARY, cleanup, launch, makeProfile, seedStore } from "../tests/e2e/harness.js";

@@ -14,8 +14,8 @@
 namespace tessaryn::host {
 namespace {
 
-constexpr int kHolderReadTries = 20;
-constexpr auto kHolderReadPause = std::chrono::milliseconds(10);
+constexpr int kHolderReadTries = 50;
+constexpr auto kHolderReadPause = std::chrono::milliseconds(20);
 
 std::optional<long> readHolder(int fd) {
   char text[32] = {};

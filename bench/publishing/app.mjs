@@ -1,5 +1,5 @@
 // Book export and manuscript import, timed in the real app.
-//   TESSARYN_BUILD=build xvfb-run -a -s "-screen 0 1920x1200x24" node bench/publishing/app.mjs
+//   TESSARYN_BUILD=build xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" node bench/publishing/app.mjs
 // Export: a 150,000-word novel in 60 cartouches (paragraphs with some bold
 // and italic), from the click on the dialog's generate button to the success message
 // (the file written), for EPUB, Word and ODT; beside it, pandoc converting

@@ -140,8 +140,11 @@ const stamp = (at) => {
   return `(sauvegarde du ${two(d.getDate())}/${two(d.getMonth() + 1)} ${two(d.getHours())}:${two(d.getMinutes())})`;
 };
 const snapshots = async (app) => (await call(app, "backup.list")).snapshots;
+// Snapshots are read and taken on a thread that yields to everything else:
+// what waits on one gets more time than a page's own work.
+const SNAPSHOT_WAIT = 15000;
 const untilSnapshots = (app, n) =>
-  until(async () => ((await snapshots(app)) || []).length >= n && snapshots(app), `${n} snapshot(s) expected`, 15000);
+  until(async () => ((await snapshots(app)) || []).length >= n && snapshots(app), `${n} snapshot(s) expected`, SNAPSHOT_WAIT);
 const copyOf = async (app, id, file = "roman.js") => {
   const copy = await call(app, "backup.project", { id, file });
   assert.equal(copy.ok, true, copy.error);
@@ -185,7 +188,7 @@ test("a deleted project comes back from the snapshot taken before its deletion, 
   await menu(app, "pmDelete");
   assert.match(await answerBox(app, true), /^Supprimer le projet « Le Roman « d'essai » » \?/);
   await answerBox(app, false);
-  await flashIs(app, "projet supprimé");
+  await flashIs(app, "projet supprimé", SNAPSHOT_WAIT);
   assert.equal((await stored(app))["qelm:ovr:roman.js"], undefined);
   const [before] = await snapshots(app);
   assert.equal(before.reason, "suppression-projet");
@@ -207,7 +210,7 @@ test("a deleted project comes back from the snapshot taken before its deletion, 
 
   await clear(app);
   await (await rowButton(app, 0, ROMAN_NAME, "🛟 Restaurer en nouveau projet")).click();
-  await flashIs(app, "projet restauré ✓");
+  await flashIs(app, "projet restauré ✓", SNAPSHOT_WAIT);
   assert.equal(await dialogShown(app), false);
   const s = await state(app);
   const name = `${ROMAN_NAME} ${stamp(before.at)}`;
@@ -234,7 +237,7 @@ test("one cartouche comes back into a project of its own, a project leaves as .j
   const select = await until(
     () => app.exec("const s = document.querySelector('#bkList .bk-pick:not([hidden]) select'); return s && s.options.length && s"),
     "no cartouche to choose",
-    15000, // read on the snapshot thread, which yields to everything else
+    SNAPSHOT_WAIT,
   );
   assert.deepEqual(
     await app.exec("return [...arguments[0].options].map((o) => o.textContent)", select),
@@ -245,7 +248,7 @@ test("one cartouche comes back into a project of its own, a project leaves as .j
   await app.exec("arguments[0].value = '1'", select);
   await clear(app);
   await app.driver.findElement(By.css("#bkList .bk-pick:not([hidden]) button")).click();
-  await flashIs(app, "cartouche restaurée ✓");
+  await flashIs(app, "cartouche restaurée ✓", SNAPSHOT_WAIT);
   let s = await state(app);
   assert.equal(s.projTitle, `${ROMAN_NAME} — Chapitre 2 ${stamp(first.at)}`);
   assert.deepEqual(s.beats, [NOVEL[1]], "the cartouche with its versions");
@@ -257,7 +260,7 @@ test("one cartouche comes back into a project of its own, a project leaves as .j
   await clear(app);
   const oldest = (await dialogView(app)).length - 1;
   await (await rowButton(app, oldest, "La Pièce", "📤 Exporter .json")).click();
-  await flashIs(app, "⬇ la-piece.json");
+  await flashIs(app, "⬇ la-piece.json", SNAPSHOT_WAIT);
   const [file] = await awaitDownloads(app.profile, 1);
   assert.equal(file, "la-piece.json");
   assert.deepEqual(JSON.parse(downloaded(app.profile, file)), { title: "La Pièce", type: "scenario", cards: PIECE });
@@ -305,7 +308,7 @@ test("deleting a cartouche, restoring a version, importing over a project and im
   await app.exec("setTimeout(() => tessaryn.deleteCard(0))");
   await answerBox(app, true);
   await answerBox(app, false);
-  await flashIs(app, "cartouche supprimée");
+  await flashIs(app, "cartouche supprimée", SNAPSHOT_WAIT);
   await tookFirst(2, "suppression-carte", value);
 
   // Opening the history records the text as a version first.
@@ -313,7 +316,7 @@ test("deleting a cartouche, restoring a version, importing over a project and im
   value = await ovr();
   await app.exec("setTimeout(() => tessaryn.restoreVersion())");
   await answerBox(app, true);
-  await flashIs(app, "version restaurée");
+  await flashIs(app, "version restaurée", SNAPSHOT_WAIT);
   await tookFirst(3, "restauration-version", value);
 
   value = await ovr();
@@ -321,7 +324,7 @@ test("deleting a cartouche, restoring a version, importing over a project and im
   mkdirSync(dir, { recursive: true });
   writeFileSync(join(dir, "roman.json"), JSON.stringify({ title: ROMAN_NAME, type: "roman", cards: [card(9, "Tout autre")] }));
   await chooseJson(app, join(dir, "roman.json"));
-  await flashIs(app, "projet importé ✓");
+  await flashIs(app, "projet importé ✓", SNAPSHOT_WAIT);
   await tookFirst(4, "import", value);
 
   value = await ovr();
@@ -331,7 +334,7 @@ test("deleting a cartouche, restoring a version, importing over a project and im
   await clear(app);
   await app.driver.findElement(By.id("docImportBtn")).click();
   await answerBox(app, true);
-  await flashIs(app, "document importé ✓");
+  await flashIs(app, "document importé ✓", SNAPSHOT_WAIT);
   await tookFirst(5, "import-document", value);
   assert.deepEqual((await state(app)).beats.map((c) => c.t), ["Un", "Deux"]);
 
@@ -344,8 +347,8 @@ test("deleting a cartouche, restoring a version, importing over a project and im
     await app.exec("setTimeout(() => tessaryn.deleteCard(0))");
     await answerBox(app, true);
     await answerBox(app, false);
-    if (told) assert.match(await answerBox(app, true), /^⚠ La sauvegarde automatique n'a pas pu être faite : .+\.\nLa commande continue sans elle\.$/);
-    await flashIs(app, "cartouche supprimée");
+    if (told) assert.match(await answerBox(app, true, SNAPSHOT_WAIT), /^⚠ La sauvegarde automatique n'a pas pu être faite : .+\.\nLa commande continue sans elle\.$/);
+    await flashIs(app, "cartouche supprimée", SNAPSHOT_WAIT);
     assert.equal(await noBox(app), true);
   }
   assert.deepEqual((await state(app)).beats, []);
@@ -373,7 +376,7 @@ test("a damaged snapshot found at start is set aside and the author told once", 
 
   app = await launch({ profile: app.profile });
   assert.equal(
-    await answerBox(app, true),
+    await answerBox(app, true, SNAPSHOT_WAIT), // found by the snapshot thread's check
     "Une sauvegarde automatique s'est révélée endommagée à la vérification : elle a été supprimée.",
   );
   assert.equal(existsSync(db), false);

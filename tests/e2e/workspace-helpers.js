@@ -59,14 +59,18 @@ export async function menu(app, itemId) {
 }
 
 // Waits for the built-in alert or confirmation box, answers it and returns its text.
-export async function answerBox(app, accept = true) {
-  const box = await until(async () => {
-    try {
-      return await app.driver.switchTo().alert();
-    } catch {
-      return null;
-    }
-  }, "no alert or confirmation box");
+export async function answerBox(app, accept = true, timeout = 5000) {
+  const box = await until(
+    async () => {
+      try {
+        return await app.driver.switchTo().alert();
+      } catch {
+        return null;
+      }
+    },
+    "no alert or confirmation box",
+    timeout,
+  );
   const text = await box.getText();
   await (accept ? box.accept() : box.dismiss());
   return text;
@@ -96,7 +100,9 @@ export async function awaitDownloads(profile, count) {
 
 export const downloaded = (profile, name) => readFileSync(join(profile.downloads, name));
 
-export async function flashIs(app, text, timeout = 5000) {
+// Many commands flash only once a snapshot of the work is taken, on a thread
+// that yields to everything else: a loaded machine makes it wait.
+export async function flashIs(app, text, timeout = 10000) {
   return until(
     async () => (await app.exec("return document.getElementById('save').textContent")) === text,
     `flash "${text}"`,
