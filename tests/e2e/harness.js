@@ -195,6 +195,9 @@ export class App {
       this.driver = await Promise.race([
         WebDriver.createSession(executor, {
           "webkitgtk:browserOptions": { binary: BINARY, args: ["--automation"] },
+          // A box the page shows stays until the test answers it: by default
+          // the next command would dismiss it unread.
+          unhandledPromptBehavior: "ignore",
         }),
         gaveUp,
       ]);
@@ -204,14 +207,15 @@ export class App {
     } finally {
       clearTimeout(timer);
     }
-    if (this.options.width) await this.setSize(this.options.width, this.options.height || 820);
+    if (this.options.width)
+      await this.setSize(this.options.width, this.options.height || 820).catch((e) => {
+        if (e.name !== "UnexpectedAlertOpenError") throw e;
+      });
     await this.waitReady();
     return this;
   }
 
   // Ready once start-up is done, or as soon as the page asks the author something.
-  // A box already showing is looked for first: running a script while it shows
-  // would dismiss it before the test can read it.
   async waitReady() {
     await this.driver.wait(
       async () =>
