@@ -71,6 +71,9 @@ async function bench(label, store, bytes) {
     await area.click();
     await app.driver.actions().keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).perform();
     await app.exec(PROBES);
+    // The first key after opening: the page has not yet written this project.
+    const first = await typing(app, 1, 0);
+    console.log(`  first key after opening: painted ${ms(first.painted[0])}; "enregistré ✓" ${ms(first.saved[0])}`);
     await typing(app, 5, 0); // warm-up
 
     const one = await typing(app, KEYS, 0);

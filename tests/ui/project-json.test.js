@@ -1,7 +1,7 @@
 // The cached project serialisation must give exactly JSON.stringify(cards).
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { projectJSON, projectValue } from "../../ui/model/project-json.js";
+import { adoptStored, projectJSON, projectValue } from "../../ui/model/project-json.js";
 
 // A small deterministic generator, so a failure can be replayed.
 function rng(seed) {
@@ -132,4 +132,122 @@ test("odd lists and members serialise as JSON.stringify does", () => {
   const sparse = [{ id: "a" }];
   sparse[2] = { id: "c" };
   assert.equal(projectJSON(sparse), JSON.stringify(sparse));
+});
+
+// Adopts `text` for `cards` to the end; the output, or null.
+function adoptAll(cards, text) {
+  let told = null;
+  const adoption = adoptStored(cards, text, (output) => (told = output));
+  while (adoption.step());
+  return told;
+}
+
+test("a project read from the store: its first write is a splice on the stored text only when that text is what the cards give", () => {
+  const r = rng(7);
+  const fresh = () => Array.from({ length: 5 }, (_, k) => makeCard(r, k));
+  const cases = [
+    { name: "as the page writes it", text: (c) => JSON.stringify(c), adopted: true },
+    { name: "spaced out", text: (c) => JSON.stringify(c, null, 1), adopted: false },
+    { name: "other escapes", text: (c) => JSON.stringify(c).replace(/é/g, "\\u00e9"), adopted: false },
+    { name: "members in another order", text: (c) => JSON.stringify(c.map(({ id, ...rest }) => ({ ...rest, id }))), adopted: false },
+    { name: "last card's end moved", text: (c) => JSON.stringify(c).slice(0, -1) + " ]", adopted: false },
+    { name: "one card more stored", text: (c) => JSON.stringify([...c, { id: "z" }]), adopted: false },
+    { name: "one card fewer stored", text: (c) => JSON.stringify(c.slice(1)), adopted: false },
+    { name: "not a list", text: () => '{"a":1}', adopted: false },
+  ];
+  for (const { name, text, adopted } of cases) {
+    const cards = fresh();
+    const stored = text(cards);
+    const output = adoptAll(cards, stored);
+    assert.equal(output !== null, adopted, name);
+    cards[2].full += "é!";
+    const value = projectValue(cards);
+    assert.equal(value.text(), JSON.stringify(cards), name);
+    if (!adopted) continue;
+    const { base, at, remove, insert } = value.edit;
+    assert.equal(base, output, name);
+    assert.ok(remove < 200, `${name}: only the edited card travels`);
+    assert.equal(stored.slice(0, at) + insert + stored.slice(at + remove), value.text(), name);
+  }
+});
+
+test("cards read back from what the page wrote are adopted, and every later value is a splice on the one before", () => {
+  for (let seed = 1; seed <= 30; seed++) {
+    const r = rng(seed);
+    const written = Array.from({ length: 6 }, (_, k) => makeCard(r, k));
+    // Nested members are never kept as text: a third of the seeds has some.
+    const nesting = seed % 3 === 0;
+    const before = nesting ? edits : edits.filter((e) => !/obj|meta/.test(String(e)));
+    for (let step = 0; step < 20; step++) before[Math.floor(r() * before.length)](written, r);
+    if (nesting) written[0].obj = { a: [1] };
+    const stored = JSON.stringify(written);
+    const cards = JSON.parse(stored);
+    let previous = { output: adoptAll(cards, stored), text: stored };
+    assert.equal(previous.output !== null, !nesting, `seed ${seed}: adopted`);
+    for (let step = 0; step < 60; step++) {
+      edits[Math.floor(r() * edits.length)](cards, r);
+      const value = projectValue(cards);
+      const label = `seed ${seed}, step ${step}`;
+      assert.equal(value.text(), JSON.stringify(cards), label);
+      if (previous.output && cards.length) {
+        const { base, at, remove, insert } = value.edit;
+        assert.equal(base, previous.output, label);
+        assert.equal(previous.text.slice(0, at) + insert + previous.text.slice(at + remove), value.text(), label);
+      }
+      previous = { output: value.edit?.token ?? null, text: value.text() };
+    }
+  }
+});
+
+test("a value asked for during the adoption finishes it first, and is a splice on the stored text", () => {
+  const r = rng(11);
+  const cards = Array.from({ length: 4 }, (_, k) => makeCard(r, k));
+  const stored = JSON.stringify(cards);
+  let told = null;
+  const adoption = adoptStored(cards, stored, (output) => (told = output));
+  assert.equal(adoption.step(), true);
+  cards[0].t = "changé"; // already adopted: its stored text stays the base
+  const value = projectValue(cards);
+  assert.notEqual(told, null);
+  assert.equal(value.edit.base, told);
+  assert.equal(stored.slice(0, value.edit.at) + value.edit.insert + stored.slice(value.edit.at + value.edit.remove), value.text());
+  assert.equal(adoption.step(), false);
+  // A card changed before its turn: nothing is adopted, the value is still right.
+  const others = Array.from({ length: 4 }, (_, k) => makeCard(r, k));
+  const text = JSON.stringify(others);
+  told = null;
+  const late = adoptStored(others, text, (output) => (told = output));
+  late.step();
+  others[2].full = "autre";
+  while (late.step());
+  assert.equal(told, null);
+  assert.equal(projectValue(others).text(), JSON.stringify(others));
+});
+
+test("texts of every kind are recognised in the stored text as JSON.stringify writes them, and only so", () => {
+  const tricky = [
+    "",
+    'guillemets " et \\ barre',
+    "lignes\n\r\t\b\f et \u0000\u0001\u001f\u007f",
+    "é — ’ œ « » \u2028\u2029",
+    "paire 😀 et moitiés seules \ud800 \udc00 \udbff\ud83d",
+    "😀".repeat(3) + "\ud83d",
+    "x".repeat(5000),
+  ];
+  for (const full of tricky) {
+    const cards = [{ id: "a", full, hist: [{ ts: 1, full }, { ts: 2, full: full + "!" }] }];
+    const stored = JSON.stringify(cards);
+    assert.notEqual(adoptAll(cards, stored), null, JSON.stringify(full));
+  }
+  // The same texts written another way are not taken for them.
+  for (const [full, stored] of [
+    ["é", '[{"full":"\\u00e9"}]'],
+    ["/", '[{"full":"\\/"}]'],
+    ["\n", '[{"full":"\\u000a"}]'],
+    ["\ud800", '[{"full":"\\uD800"}]'],
+    ["ab", '[{"full":"a"}]'],
+    ["a", '[{"full":"ab"}]'],
+  ]) {
+    assert.equal(adoptAll([{ full }], stored), null, stored);
+  }
 });

@@ -3,7 +3,9 @@
 // other cards (with their versions, most of the project) are not written
 // out again. A card is re-serialised whenever any of its keys, values or
 // version entries differs from last time.
-const memo = new WeakMap(); // card object -> { sig, hist, histJSON, json }
+// `histAt` is where the versions' JSON lies in `json`: the memo keeps one
+// copy of a card's text, the versions' part read back as a slice of it.
+const memo = new WeakMap(); // card object -> { sig, hist, json, histAt }
 
 const isPrimitive = (v) => v === null || (typeof v !== "object" && typeof v !== "function");
 const isPlain = (o) =>
@@ -47,15 +49,21 @@ function sameStretch(a, [aFrom, aTo], b, [bFrom, bTo]) {
   return true;
 }
 
-// A card's JSON with its versions' JSON given: the versions are most of a
-// card, and typing in its text leaves them as they were.
+// A card's JSON with its versions' JSON given, and where that lies in it:
+// the versions are most of a card, and typing in its text leaves them as
+// they were.
 function composeJSON(card, histJSON) {
-  const members = [];
+  let json = "{";
+  let histAt = null;
   for (const key of Object.keys(card)) {
     const value = key === "hist" ? histJSON : JSON.stringify(card[key]);
-    if (value !== undefined) members.push(JSON.stringify(key) + ":" + value);
+    if (value === undefined) continue;
+    if (json.length > 1) json += ",";
+    json += JSON.stringify(key) + ":";
+    if (key === "hist") histAt = [json.length, json.length + value.length];
+    json += value;
   }
-  return "{" + members.join(",") + "}";
+  return { json: json + "}", histAt };
 }
 
 function cardJSON(card) {
@@ -65,15 +73,16 @@ function cardJSON(card) {
   const { sig, hist } = shape;
   const seen = memo.get(card);
   if (seen && same(seen.sig, sig)) return seen.json;
-  let histJSON = null;
   let json;
+  let histAt = null;
   if (hist) {
-    histJSON = seen && seen.hist && sameStretch(seen.sig, seen.hist, sig, hist) ? seen.histJSON : JSON.stringify(card.hist);
-    json = composeJSON(card, histJSON);
+    const kept = seen && seen.histAt && sameStretch(seen.sig, seen.hist, sig, hist);
+    const histJSON = kept ? seen.json.slice(seen.histAt[0], seen.histAt[1]) : JSON.stringify(card.hist);
+    ({ json, histAt } = composeJSON(card, histJSON));
   } else {
     json = JSON.stringify(card);
   }
-  memo.set(card, { sig, hist, histJSON, json });
+  memo.set(card, { sig, hist, json, histAt });
   return json;
 }
 
@@ -121,6 +130,8 @@ export function projectValue(cards) {
   if (!Array.isArray(cards) || Object.getPrototypeOf(cards) !== Array.prototype || "toJSON" in cards) {
     return plainValue(JSON.stringify(cards) ?? "undefined");
   }
+  const adoption = adopting.get(cards);
+  if (adoption) while (adoption.step());
   const parts = new Array(cards.length);
   for (let i = 0; i < cards.length; i++) parts[i] = cardJSON(cards[i]);
   if (!parts.length) {
@@ -153,6 +164,128 @@ export function projectValue(cards) {
     insert = assemble(parts, head, parts.length - tail);
   }
   return { ...value, edit: { base: last, token: output, at, remove: removed.length, removed, insert } };
+}
+
+// --- Reading a card's JSON back from stored text, building nothing -------
+// (a novel's versions are tens of megabytes: checking them must not copy them)
+
+const SHORT_ESCAPES = { 0x22: '\\"', 0x5c: "\\\\", 0x08: "\\b", 0x0c: "\\f", 0x0a: "\\n", 0x0d: "\\r", 0x09: "\\t" };
+const isLowHalf = (c) => (c & 0xfc00) === 0xdc00;
+
+// Where JSON.stringify(str) ends if `text` holds it at `pos`, or -1.
+function matchString(text, pos, str) {
+  if (text.charCodeAt(pos) !== 0x22) return -1;
+  pos++;
+  for (let i = 0; i < str.length; i++) {
+    const c = str.charCodeAt(i);
+    if (c >= 0x20 && c !== 0x22 && c !== 0x5c && (c < 0xd800 || c > 0xdfff)) {
+      if (text.charCodeAt(pos++) !== c) return -1;
+      continue;
+    }
+    if (c >= 0xd800 && c <= 0xdbff && i + 1 < str.length && isLowHalf(str.charCodeAt(i + 1))) {
+      if (text.charCodeAt(pos) !== c || text.charCodeAt(pos + 1) !== str.charCodeAt(i + 1)) return -1;
+      pos += 2;
+      i++;
+      continue;
+    }
+    // Quotes, backslashes, control characters and lone surrogate halves.
+    const escaped = SHORT_ESCAPES[c] ?? "\\u" + c.toString(16).padStart(4, "0");
+    if (!text.startsWith(escaped, pos)) return -1;
+    pos += escaped.length;
+  }
+  return text.charCodeAt(pos) === 0x22 ? pos + 1 : -1;
+}
+
+// Where the JSON of `value` ends if `text` holds it at `pos`, -1 if not,
+// and `pos` itself when JSON.stringify leaves the member out.
+function matchValue(text, pos, value) {
+  if (typeof value === "string") return matchString(text, pos, value);
+  if (Array.isArray(value)) {
+    if (text[pos++] !== "[") return -1;
+    for (let k = 0; k < value.length; k++) {
+      if (k && text[pos++] !== ",") return -1;
+      pos = matchObject(text, pos, value[k]);
+      if (pos < 0) return -1;
+    }
+    return text[pos] === "]" ? pos + 1 : -1;
+  }
+  const json = JSON.stringify(value);
+  if (json === undefined) return pos;
+  return text.startsWith(json, pos) ? pos + json.length : -1;
+}
+
+// The same for a plain object of such values (a card, a version); `found`
+// is told where each member's value lies.
+function matchObject(text, pos, object, found = () => {}) {
+  if (text[pos++] !== "{") return -1;
+  let first = true;
+  for (const key of Object.keys(object)) {
+    const value = object[key];
+    if (typeof value !== "string" && !Array.isArray(value) && JSON.stringify(value) === undefined) continue;
+    const name = (first ? "" : ",") + JSON.stringify(key) + ":";
+    first = false;
+    if (!text.startsWith(name, pos)) return -1;
+    pos += name.length;
+    const end = matchValue(text, pos, value);
+    if (end < 0) return -1;
+    found(key, pos, end);
+    pos = end;
+  }
+  return text[pos] === "}" ? pos + 1 : -1;
+}
+
+// Card `card`'s JSON as `text` holds it at `at`: the memo then keeps it as
+// a slice of `text`. Gives where it ends, or -1 when the text is not what
+// the card gives.
+function adoptCard(card, text, at) {
+  const shape = isPlain(card) && signature(card);
+  if (!shape) return -1;
+  let histAt = null;
+  const end = matchObject(text, at, card, (key, from, to) => {
+    if (key === "hist" && shape.hist) histAt = [from - at, to - at];
+  });
+  if (end < 0) return -1;
+  memo.set(card, { sig: shape.sig, hist: shape.hist, json: text.slice(at, end), histAt });
+  return end;
+}
+
+const adopting = new WeakMap(); // card list -> adoption under way
+
+// A project as read from the store: each card's JSON is checked against
+// the stored text and kept as a slice of it (no second copy). Once every
+// card matched, the list's last output is the stored text: `onAdopted(output)`
+// is told, and the next value of the list says what changed from it, as
+// after any write. One card per `step()`, false once there is nothing left
+// to do; a value asked for meanwhile finishes the adoption first. When the
+// text is not what the cards give, the first value has no previous one.
+export function adoptStored(cards, text, onAdopted = () => {}) {
+  const listOk = Array.isArray(cards) && Object.getPrototypeOf(cards) === Array.prototype && !("toJSON" in cards);
+  let done = !listOk || !cards.length || typeof text !== "string" || text[0] !== "[" || lastOutput.has(cards);
+  let i = 0;
+  let at = 1;
+  const end = () => {
+    done = true;
+    if (adopting.get(cards) === adoption) adopting.delete(cards);
+    return false;
+  };
+  const adoption = {
+    step() {
+      if (done) return false;
+      const next = adoptCard(cards[i], text, at);
+      const last = i === cards.length - 1;
+      if (next < 0 || text[next] !== (last ? "]" : ",") || (last && next !== text.length - 1)) return end();
+      at = next + 1;
+      if (!last) return ++i < cards.length;
+      const parts = cards.map((card) => memo.get(card).json);
+      const output = { parts, offsets: offsetsOf(parts) };
+      lastOutput.set(cards, output);
+      end();
+      onAdopted(output);
+      return false;
+    },
+  };
+  if (!done) adopting.set(cards, adoption);
+  return adoption;
 }
 
 export function projectJSON(cards) {

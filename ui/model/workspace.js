@@ -6,6 +6,7 @@ import { EV } from "../platform/events.js";
 import { ws } from "./state.js";
 import { DEFAULT_FILE, DEFAULT_NAME, curProjType, normCard, seedCards } from "./records.js";
 import { lsGet, projSave } from "./storage.js";
+import { adoptStored } from "./project-json.js";
 
 const notice = (message) => emit(EV.NOTICE, { message });
 
@@ -18,13 +19,26 @@ export function afterLoad() {
   emit(EV.PROJECT_LOADED);
 }
 
+// Once the project shows, its cards are matched with the text they were
+// read from, a card per task: the first keystroke then writes what it
+// changed instead of comparing the whole project.
+function adoptLater(key, cards, text) {
+  const adoption = adoptStored(cards, text, (output) => kv.vouch(key, text, output));
+  const next = () => {
+    if (ws.beats === cards && adoption.step()) setTimeout(next, 0);
+  };
+  setTimeout(next, 0);
+}
+
 export function loadProject(file) {
   ws.PROJ_FILE = file;
   kv.setItem("qelm:cur", file);
   emit(EV.PROJECTS_CHANGED);
-  const stored = lsGet("qelm:ovr:" + file);
+  const key = "qelm:ovr:" + file;
+  const stored = lsGet(key);
   if (Array.isArray(stored) && stored.length > 0) {
     ws.beats = stored.map(normCard);
+    adoptLater(key, ws.beats, kv.getItem(key));
     ws.projDirty = true;
     notice("version locale (fichier absent de projets/)");
   } else if (file === DEFAULT_FILE) {

@@ -299,6 +299,16 @@ export function setItem(key, value, edit = null) {
   return write(key, lazy ? value : String(value), edit);
 }
 
+// The writer says that `text`, read for `key`, is the value its edit token
+// `token` stands for: its next write on that token can then travel as a
+// splice. Refused unless `text` is still what this copy holds, unwritten.
+export function vouch(key, text, token) {
+  key = mend(String(key));
+  if (!token || editTokens.has(key) || refused.has(key) || values.get(key) !== text) return false;
+  editTokens.set(key, token);
+  return true;
+}
+
 export function removeItem(key) {
   return write(key, null);
 }
