@@ -2,7 +2,7 @@
 // when the app is driven by WebDriver: an author's page exposes nothing.
 import { ws } from "./model/state.js";
 import { save } from "./model/storage.js";
-import { projectJSON } from "./model/project-json.js";
+import { adoptionUnderWay, projectJSON } from "./model/project-json.js";
 import { nwords, toText, valwords } from "./model/measures.js";
 import { sectionsOf } from "./model/order.js";
 import * as formatting from "./model/formatting.js";
@@ -42,6 +42,7 @@ export function installTestHooks(views) {
     ws,
     save,
     projectJSON,
+    adopting: () => adoptionUnderWay(ws.beats),
     toText,
     nwords,
     valwords,

@@ -2,7 +2,7 @@
 // surrogates, long values edited as splices, projects that arrive after start.
 import assert from "node:assert/strict";
 import { after, test } from "node:test";
-import { cleanup, launch, readStore } from "./harness.js";
+import { cleanup, launch, readStore, until } from "./harness.js";
 
 const profiles = [];
 after(() => profiles.forEach(cleanup));
@@ -56,6 +56,29 @@ test("edits of a long value travel as splices and the store ends exactly as the 
   assert.equal(expected.includes("\ud800"), false);
   await app.quit();
   assert.equal(readStore(app.profile)["qelm:ovr:nouveau-projet.js"], expected);
+});
+
+test("a project opened from the store and written at once, or once it has settled, is stored exactly as the page holds it", async () => {
+  const key = "qelm:ovr:nouveau-projet.js";
+  const cards = novel(12, 2000).map((c, i) => ({
+    id: c.id, p: "I", t: c.t, r: "", s: "[ÉCRIT]", x: "", full: c.full,
+    hist: [{ ts: 1000 + i, full: "<div>ancien « été » ’ 😀 \"cité\"</div>" }],
+  }));
+  for (const [form, text] of [["as the page writes it", JSON.stringify(cards)], ["spaced out", JSON.stringify(cards, null, 1)]]) {
+    for (const settled of [false, true]) {
+      const label = `${form}, ${settled ? "settled" : "at once"}`;
+      const app = await start({ store: { [key]: text } });
+      if (settled) await until(async () => !(await app.exec("return tessaryn.adopting()")), `${label}: still matching`, 10000);
+      const expected = await app.exec(`const b = tessaryn.ws.beats;
+        b[5].full += '<div>ajout ✓</div>';
+        b[0].hist.unshift({ ts: 5, full: 'v' });
+        return tessaryn.save().then(() => { b[11].t = 'fin'; return tessaryn.save(); })
+          .then((ok) => [ok, JSON.stringify(b)]);`);
+      assert.equal(expected[0], true, label);
+      await app.quit();
+      assert.equal(readStore(app.profile)[key], expected[1], label);
+    }
+  }
 });
 
 test("other projects arrive after start, whole, without being asked", async () => {

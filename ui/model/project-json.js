@@ -288,6 +288,9 @@ export function adoptStored(cards, text, onAdopted = () => {}) {
   return adoption;
 }
 
+// Whether the adoption of `cards`' stored text is still under way.
+export const adoptionUnderWay = (cards) => adopting.has(cards);
+
 export function projectJSON(cards) {
   return projectValue(cards).text();
 }
