@@ -66,6 +66,8 @@ async function bench(label, store, bytes) {
   try {
     // Every project has arrived before typing starts.
     await app.exec("const s = tessarynStore; return Promise.all(s.keys().map((k) => s.whenLoaded(k)))");
+    // Counts arriving after start change the cards' heights: click once they are all there.
+    await app.driver.wait(() => app.exec("return ![...document.querySelectorAll('#list .wcx')].some((w) => w.textContent === '…')"), 30000);
     await app.driver.findElement(By.css('#list .card[data-i="30"] .card-head')).click();
     const area = await app.driver.findElement(By.id("e_full"));
     await area.click();

@@ -77,8 +77,30 @@ test("the form shows the selected card and its fields write through at every key
   assert.equal(tag, "[ÉCRIT]");
   assert.equal(await app.exec("return document.getElementById('gaugeTxt').textContent"), "1/2 écrits · 50 %");
 
-  await typeAtEnd(app, " trois");
+  // A keystroke that changes no count leaves the timeline as it is (menus,
+  // gauge and cards not rewritten, so not laid out again); one that changes
+  // a count rewrites that card's count only.
+  await typeAtEnd(app);
+  const touched = () =>
+    app.exec("const t = __touched.splice(0); return [...new Set(t)]");
+  await app.exec(`globalThis.__touched = [];
+    new MutationObserver((ms) => { for (const m of ms) {
+      const node = m.target.nodeType === 1 ? m.target : m.target.parentElement;
+      __touched.push(node.closest('.wcx') ? 'count of ' + node.closest('.card').dataset.i : node.id || node.className);
+    } }).observe(document.querySelector('.timeline'), { subtree: true, childList: true, characterData: true, attributes: true });`);
+  await app.driver.actions().sendKeys("s").perform();
+  await until(async () => (await app.exec("return tessaryn.ws.beats[1].full")).endsWith("deuxs</div>"), "the key did not reach the card");
+  assert.deepEqual(await touched(), []);
+  await app.driver.actions().sendKeys(Key.BACK_SPACE, " trois").perform();
   assert.equal(await app.exec("return document.getElementById('e_wc').textContent"), "· 3 mots");
+  assert.deepEqual(await touched(), ["count of 1"]);
+  // A count that changed (the status set above) is in the status menu.
+  await app.driver.findElement(By.id("statBtn")).click();
+  assert.deepEqual(
+    await app.exec("return [...document.querySelectorAll('#statList .mi')].map((n) => n.textContent)"),
+    ["✓ Tout2", "Écrit1", "Esquissé1", "À développer0", "À ajouter0"],
+  );
+  await app.driver.findElement(By.id("statBtn")).click();
   assert.deepEqual(await badge(app, 1), ["3 mots", "wcx done"]);
 
   // Everything survives a restart; the store holds exactly the project's JSON.

@@ -36,20 +36,29 @@ export function makeFilters(root) {
   const state = { status: "all", section: "all" };
   const part = (sel) => root.querySelector(sel);
 
+  let statusShown = null; // what the status menu shows: rebuilt only when that changes
+
   function buildStatusMenu() {
     const list = part("#statList");
     const button = part("#statBtn");
     if (!list || !button) return;
-    list.replaceChildren(
-      ...FILTER_DEFS.map((d) =>
-        entry(d.label, filterCount(ws.beats, d.value), d.value === state.status, () => {
-          closeMenu(list);
-          setFilter(d.value);
-        }),
-      ),
-    );
+    // A keystroke changes no count: the column is then not laid out again.
+    const counts = FILTER_DEFS.map((d) => filterCount(ws.beats, d.value));
+    const shown = JSON.stringify([state.status, tr("État ▾"), counts]);
+    if (shown !== statusShown) {
+      statusShown = shown;
+      list.replaceChildren(
+        ...FILTER_DEFS.map((d, k) =>
+          entry(d.label, counts[k], d.value === state.status, () => {
+            closeMenu(list);
+            setFilter(d.value);
+          }),
+        ),
+      );
+    }
     const active = FILTER_DEFS.find((d) => d.value === state.status && d.value !== "all");
-    button.textContent = active ? tr(active.label) + " ▾" : tr("État ▾");
+    const label = active ? tr(active.label) + " ▾" : tr("État ▾");
+    if (button.textContent !== label) button.textContent = label;
     button.classList.toggle("on", Boolean(active));
   }
 

@@ -7,6 +7,8 @@ export function updateGauge(root) {
   const { written, total, pct } = progress(ws.beats);
   const fill = root.querySelector("#gaugeFill");
   const text = root.querySelector("#gaugeTxt");
-  if (fill) fill.style.width = pct + "%";
-  if (text) text.textContent = gaugeText(written, total, pct);
+  // Written only when it changes: a keystroke must not lay the column out again.
+  if (fill && fill.style.width !== pct + "%") fill.style.width = pct + "%";
+  const label = gaugeText(written, total, pct);
+  if (text && text.textContent !== label) text.textContent = label;
 }
