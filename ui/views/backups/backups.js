@@ -61,6 +61,7 @@ export function mountBackups(root, commands) {
   // The cartouche list shown for one project of one snapshot. It stays shown
   // when the list is drawn again (a refresh may land while it is being read).
   let shownPick = null; // { key, cards }
+  let drawn = null; // what the list was drawn from
   const pickKey = (snapshot, project) => snapshot.id + "\n" + project.file;
 
   function fillPick(pick, cards) {
@@ -146,7 +147,13 @@ export function mountBackups(root, commands) {
     else if (!list.length) state = tr("Aucune sauvegarde pour l'instant.");
     part("bkState").textContent = state;
     part("bkState").hidden = !state;
-    part("bkList").replaceChildren(...list.map(snapshotItem));
+    // Drawn again only when what it shows changed: a button the author is
+    // clicking stays in place when the host's answer brings nothing new.
+    const shows = JSON.stringify([list, tr("aucun projet")]);
+    if (shows !== drawn) {
+      drawn = shows;
+      part("bkList").replaceChildren(...list.map(snapshotItem));
+    }
     if (busy) setBusy(true);
     applyLang(root);
   }
@@ -163,6 +170,7 @@ export function mountBackups(root, commands) {
 
   async function openBackups() {
     shownPick = null;
+    drawn = null;
     loading = true;
     showNotices([]);
     render();
