@@ -219,24 +219,13 @@ export class App {
   async waitReady() {
     await this.driver.wait(
       async () =>
-        (await this.alertShowing()) ||
         this.driver.executeScript("return document.documentElement.dataset.ready === '1'").catch((e) => {
-          if (e.name === "UnexpectedAlertOpenError") return true;
+          if (e.name === "UnexpectedAlertOpenError") return true; // left showing for the test
           throw e;
         }),
       15000,
       "the interface did not finish starting",
     );
-  }
-
-  async alertShowing() {
-    try {
-      await this.driver.switchTo().alert();
-      return true;
-    } catch (e) {
-      if (e.name === "NoSuchAlertError") return false;
-      throw e;
-    }
   }
 
   // Inner size of the window: the page's own viewport.

@@ -126,8 +126,11 @@ const plainValue = (json) => ({ ...lazyText(json.length, () => json), edit: null
 // standing for the previous and the new value (comparing two long strings
 // would cost a copy of both); `insert` and `removed` are null when there is
 // no previous value.
+// A list JSON.stringify writes as its items, one by one.
+const isPlainList = (cards) => Array.isArray(cards) && Object.getPrototypeOf(cards) === Array.prototype && !("toJSON" in cards);
+
 export function projectValue(cards) {
-  if (!Array.isArray(cards) || Object.getPrototypeOf(cards) !== Array.prototype || "toJSON" in cards) {
+  if (!isPlainList(cards)) {
     return plainValue(JSON.stringify(cards) ?? "undefined");
   }
   const adoption = adopting.get(cards);
@@ -196,8 +199,10 @@ function matchString(text, pos, str) {
   return text.charCodeAt(pos) === 0x22 ? pos + 1 : -1;
 }
 
-// Where the JSON of `value` ends if `text` holds it at `pos`, -1 if not,
-// and `pos` itself when JSON.stringify leaves the member out.
+// Members JSON.stringify leaves out of an object.
+const leftOut = (value) => value === undefined || typeof value === "function" || typeof value === "symbol";
+
+// Where the JSON of `value` ends if `text` holds it at `pos`, or -1.
 function matchValue(text, pos, value) {
   if (typeof value === "string") return matchString(text, pos, value);
   if (Array.isArray(value)) {
@@ -210,7 +215,6 @@ function matchValue(text, pos, value) {
     return text[pos] === "]" ? pos + 1 : -1;
   }
   const json = JSON.stringify(value);
-  if (json === undefined) return pos;
   return text.startsWith(json, pos) ? pos + json.length : -1;
 }
 
@@ -221,7 +225,7 @@ function matchObject(text, pos, object, found = () => {}) {
   let first = true;
   for (const key of Object.keys(object)) {
     const value = object[key];
-    if (typeof value !== "string" && !Array.isArray(value) && JSON.stringify(value) === undefined) continue;
+    if (leftOut(value)) continue;
     const name = (first ? "" : ",") + JSON.stringify(key) + ":";
     first = false;
     if (!text.startsWith(name, pos)) return -1;
@@ -259,8 +263,7 @@ const adopting = new WeakMap(); // card list -> adoption under way
 // to do; a value asked for meanwhile finishes the adoption first. When the
 // text is not what the cards give, the first value has no previous one.
 export function adoptStored(cards, text, onAdopted = () => {}) {
-  const listOk = Array.isArray(cards) && Object.getPrototypeOf(cards) === Array.prototype && !("toJSON" in cards);
-  let done = !listOk || !cards.length || typeof text !== "string" || text[0] !== "[" || lastOutput.has(cards);
+  let done = !isPlainList(cards) || !cards.length || typeof text !== "string" || text[0] !== "[" || lastOutput.has(cards);
   let i = 0;
   let at = 1;
   const end = () => {
@@ -275,7 +278,10 @@ export function adoptStored(cards, text, onAdopted = () => {}) {
       const last = i === cards.length - 1;
       if (next < 0 || text[next] !== (last ? "]" : ",") || (last && next !== text.length - 1)) return end();
       at = next + 1;
-      if (!last) return ++i < cards.length;
+      if (!last) {
+        i++;
+        return true;
+      }
       const parts = cards.map((card) => memo.get(card).json);
       const output = { parts, offsets: offsetsOf(parts) };
       lastOutput.set(cards, output);
