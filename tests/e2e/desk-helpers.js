@@ -26,6 +26,10 @@ export async function start(profiles, store, options = {}) {
 
 export const cardIds = (app) => app.exec(`return tessaryn.ws.beats.map((c) => c.id)`);
 
+// Resolves once the page has painted a frame and run what waited for it
+// (the timeline takes an edit in the frame after the one showing it).
+export const afterFrame = (app) => app.exec("return new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)))");
+
 export const view = (app) =>
   app.exec(`return {
     ids: tessaryn.ws.beats.map((c) => c.id),

@@ -3,13 +3,15 @@
 import assert from "node:assert/strict";
 import { after, test } from "node:test";
 import { cleanup, readStore, until } from "./harness.js";
-import { By, Key, answerPrompt, cardsIn, clickCard, projectStore, start, storedCards, view } from "./desk-helpers.js";
+import { By, Key, afterFrame, answerPrompt, cardsIn, clickCard, projectStore, start, storedCards, view } from "./desk-helpers.js";
 
 const profiles = [];
 after(() => profiles.forEach(cleanup));
 
-const badge = (app, i) =>
-  app.exec(`const b = document.querySelector('#list .card[data-i="${i}"] .wcx'); return [b.textContent, b.className]`);
+const badge = async (app, i) => {
+  await afterFrame(app);
+  return app.exec(`const b = document.querySelector('#list .card[data-i="${i}"] .wcx'); return [b.textContent, b.className]`);
+};
 const area = (app) => app.driver.findElement(By.id("e_full"));
 
 // Clicks into the full text and types at its very end.
@@ -63,16 +65,19 @@ test("the form shows the selected card and its fields write through at every key
   await title.sendKeys(Key.END);
   for (const [k, ch] of [..." fin"].entries()) {
     await title.sendKeys(ch);
+    await afterFrame(app);
     assert.equal((await view(app)).titles[1], "Départ" + " fin".slice(0, k + 1));
   }
   assert.equal(await app.exec("return document.activeElement.id"), "e_t");
 
   const summary = await app.driver.findElement(By.id("e_x"));
   await summary.sendKeys(" !");
+  await afterFrame(app);
   assert.equal(await app.exec(`return document.querySelector('#list .card[data-i="1"] .card-sum').textContent`), "Résumé court !");
 
   const status = await app.driver.findElement(By.id("e_s"));
   await app.exec(`arguments[0].value = '[ÉCRIT]'; arguments[0].dispatchEvent(new Event('change'))`, status);
+  await afterFrame(app);
   const tag = await app.exec(`return document.querySelector('#list .card[data-i="1"] .card-tag').textContent`);
   assert.equal(tag, "[ÉCRIT]");
   assert.equal(await app.exec("return document.getElementById('gaugeTxt').textContent"), "1/2 écrits · 50 %");
@@ -81,8 +86,10 @@ test("the form shows the selected card and its fields write through at every key
   // gauge and cards not rewritten, so not laid out again); one that changes
   // a count rewrites that card's count only.
   await typeAtEnd(app);
-  const touched = () =>
-    app.exec("const t = __touched.splice(0); return [...new Set(t)]");
+  const touched = async () => {
+    await afterFrame(app); // the timeline takes an edit after its frame
+    return app.exec("const t = __touched.splice(0); return [...new Set(t)]");
+  };
   await app.exec(`globalThis.__touched = [];
     new MutationObserver((ms) => { for (const m of ms) {
       const node = m.target.nodeType === 1 ? m.target : m.target.parentElement;

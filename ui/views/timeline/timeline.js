@@ -58,6 +58,21 @@ export function mountTimeline(root, commands) {
     applyLang(list);
   }
 
+  // An edit's refresh waits until the frame that shows the edit is painted:
+  // a card's count changing in the same frame as the typed letter made the
+  // engine repaint everything between the card and the editor (~30 ms).
+  let refreshQueued = false;
+  function refreshAfterFrame() {
+    if (refreshQueued) return;
+    refreshQueued = true;
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        refreshQueued = false;
+        render2();
+      }, 0),
+    );
+  }
+
   const reveal = (i) =>
     list.querySelector(`.card[data-i="${i}"]`)?.scrollIntoView({ block: "nearest", behavior: "smooth" });
 
@@ -66,7 +81,7 @@ export function mountTimeline(root, commands) {
     render();
     if (at !== undefined && at !== null) reveal(at);
   });
-  on(EV.CARD_EDITED, render2);
+  on(EV.CARD_EDITED, refreshAfterFrame);
   on(EV.PALETTE_CHANGED, render2);
   // Texts composed from counts and section words are built in the language.
   onLangApplied(render);
