@@ -1,5 +1,6 @@
 // Tessaryn: opens the main window on the interface document.
 #include <gtk/gtk.h>
+#include <malloc.h>
 #include <pthread.h>
 
 #include <cstdio>
@@ -88,6 +89,14 @@ Application registerApplication(bool automation) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A project's text (tens of megabytes) is read and let go several times at
+  // start: for the page, then for the start-up snapshot. With the allocator's
+  // thresholds left to adapt, one such block raised them so far that the
+  // next ones stayed held by the process for the whole session (~60 MB for
+  // a 25 MB novel). Fixed thresholds give them back to the system.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  mallopt(M_TRIM_THRESHOLD, 4 << 20);
+
   // The only switch: lets WebKit's WebDriver control the web view in tests.
   tessaryn::host::WindowOptions options;
   for (int i = 1; i < argc; ++i)
