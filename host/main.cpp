@@ -90,11 +90,11 @@ Application registerApplication(bool automation) {
 
 int main(int argc, char** argv) {
   // A project's text (tens of megabytes) is read and let go several times at
-  // start: for the page, then for the start-up snapshot. With the allocator's
-  // thresholds left to adapt, one such block raised them so far that the
-  // next ones stayed held by the process for the whole session (~60 MB for
-  // a 25 MB novel). Fixed thresholds give them back to the system.
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  // start: for the page, then for the start-up snapshot. Left to adapt, the
+  // allocator raised its trim threshold past such a block and kept what was
+  // freed for the whole session (~60 MB with a 25 MB novel). Blocks up to
+  // 32 MB still come from the heap (mapping each afresh slowed the start).
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 4 << 20);
 
   // The only switch: lets WebKit's WebDriver control the web view in tests.

@@ -1,5 +1,6 @@
 #include "backup_service.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -143,12 +144,18 @@ void BackupService::run() {
       }
       busy_ = true;
     }
+    bool worked = static_cast<bool>(job);
     if (job) job();
     if (std::chrono::steady_clock::now() >= nextTick) {
+      worked = worked || keeper_.changedSinceSnapshot();
       tick();
       nextTick = std::chrono::steady_clock::now() + options_.pollInterval;
     }
     collectNotices();
+    // A snapshot reads the whole workspace (several times its size while it
+    // is measured): what it let go goes back to the system instead of
+    // staying with the process for the session.
+    if (worked) malloc_trim(0);
     {
       std::lock_guard lock(mutex_);
       busy_ = false;
