@@ -46,11 +46,10 @@ void appendEscape(std::string& out, unsigned code) {
   out.append(escape, 6);
 }
 
-// A JSON string literal in ASCII only: every other character as \uXXXX, text
-// that is not UTF-8 as U+FFFD. Written by hand because a project can be tens
-// of megabytes and this runs before the window shows.
-void appendAsciiJsonString(std::string& out, std::string_view text) {
-  out += '"';
+// The inside of a JSON string literal in ASCII only: every other character
+// as \uXXXX, text that is not UTF-8 as U+FFFD. Written by hand because a
+// project can be tens of megabytes and this runs before the window shows.
+void appendAsciiJsonChars(std::string& out, std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     // Plain ASCII, most of a project, is copied a run at a time.
@@ -105,6 +104,11 @@ void appendAsciiJsonString(std::string& out, std::string_view text) {
     }
     i += length;
   }
+}
+
+void appendAsciiJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  appendAsciiJsonChars(out, text);
   out += '"';
 }
 
@@ -125,13 +129,15 @@ class SnapshotScript {
     separator_ = ",";
   }
   // A long value read a run of pieces at a time (pieces end on whole
-  // characters), so it is never held twice. False when it changed meanwhile.
+  // characters), so it is never held twice; the runs make one literal, which
+  // the page keeps as it is (runs joined in the script would be a second
+  // copy until the engine collects them). False when it changed meanwhile.
   bool addRead(const store::KvStore& db, const std::string& key) {
     size_t mark = out_.size();
     out_ += separator_;
     out_ += '[';
     appendAsciiJsonString(out_, key);
-    out_ += ',';
+    out_ += ",\"";
     size_t from = 0;
     std::optional<std::int64_t> rev;
     for (;;) {
@@ -141,12 +147,11 @@ class SnapshotScript {
         return false;
       }
       rev = chunk->rev;
-      appendAsciiJsonString(out_, chunk->text);  // runs joined by "+" in the script
+      appendAsciiJsonChars(out_, chunk->text);
       if (chunk->done) break;
-      out_ += '+';
       from = chunk->next;
     }
-    out_ += ']';
+    out_ += "\"]";
     separator_ = ",";
     return true;
   }

@@ -127,6 +127,10 @@ struct StoreDir {
 // its notes) and every small value; other long values are named, to be read later.
 TEST(StoreHandoverScript, HandsOverWhatStartUpReadsAndNamesTheRest) {
   const std::string longValue = "[" + std::string(200 * 1024, 'x') + "]";
+  // Read in several runs, with characters of every length across their edges.
+  std::string manyRuns = "[";
+  while (manyRuns.size() < 2500 * 1024) manyRuns += "d\u00e9j\u00e0 \u20ac \xf0\x9f\x93\x9c \\\" ";
+  manyRuns += "]";
   const std::string idx = R"([{"name":"Un","file":"un.js"},{"name":"Deux","file":"deux.js"}])";
   struct Case {
     const char* name;
@@ -143,7 +147,7 @@ TEST(StoreHandoverScript, HandsOverWhatStartUpReadsAndNamesTheRest) {
         {"qelm:idx", idx},
         {"qelm:lang", "en"},
         {"qelm:ovr:un.js", longValue + "1"},
-        {"qelm:ovr:deux.js", longValue + "2"},
+        {"qelm:ovr:deux.js", manyRuns},
         {"qelm:notes2:deux.js", longValue + "n"},
     };
     if (!c.everything) values["qelm:migrated2"] = "1";
