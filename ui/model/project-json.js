@@ -5,7 +5,7 @@
 // version entries differs from last time.
 // `histAt` is where the versions' JSON lies in `json`: the memo keeps one
 // copy of a card's text, the versions' part read back as a slice of it.
-const memo = new WeakMap(); // card object -> { sig, hist, json, histAt }
+const memo = new WeakMap(); // card object -> { sig, hist, json, histAt, head, tail, prev }
 
 const isPrimitive = (v) => v === null || (typeof v !== "object" && typeof v !== "function");
 const isPlain = (o) =>
@@ -51,19 +51,28 @@ function sameStretch(a, [aFrom, aTo], b, [bFrom, bTo]) {
 
 // A card's JSON with its versions' JSON given, and where that lies in it:
 // the versions are most of a card, and typing in its text leaves them as
-// they were.
+// they were. What comes before and after them is kept apart too (`head`,
+// `tail`), so that a keystroke is compared without the versions.
 function composeJSON(card, histJSON) {
-  let json = "{";
+  let head = "{";
+  let tail = "";
   let histAt = null;
   for (const key of Object.keys(card)) {
     const value = key === "hist" ? histJSON : JSON.stringify(card[key]);
     if (value === undefined) continue;
-    if (json.length > 1) json += ",";
-    json += JSON.stringify(key) + ":";
-    if (key === "hist") histAt = [json.length, json.length + value.length];
-    json += value;
+    const member = (head.length > 1 ? "," : "") + JSON.stringify(key) + ":";
+    if (histAt) {
+      tail += member + value;
+    } else if (key === "hist") {
+      head += member;
+      histAt = [head.length, head.length + value.length];
+    } else {
+      head += member + value;
+    }
   }
-  return { json: json + "}", histAt };
+  tail += "}";
+  if (!histAt) return { json: head + tail, histAt, head: null, tail: null };
+  return { json: head + histJSON + tail, histAt, head, tail };
 }
 
 function cardJSON(card) {
@@ -73,17 +82,18 @@ function cardJSON(card) {
   const { sig, hist } = shape;
   const seen = memo.get(card);
   if (seen && same(seen.sig, sig)) return seen.json;
-  let json;
-  let histAt = null;
+  const entry = { sig, hist, json: null, histAt: null, head: null, tail: null, prev: null };
   if (hist) {
     const kept = seen && seen.histAt && sameStretch(seen.sig, seen.hist, sig, hist);
     const histJSON = kept ? seen.json.slice(seen.histAt[0], seen.histAt[1]) : JSON.stringify(card.hist);
-    ({ json, histAt } = composeJSON(card, histJSON));
+    Object.assign(entry, composeJSON(card, histJSON));
+    // The JSON this one differs from only before or after the versions.
+    if (kept && seen.head !== null) entry.prev = { json: seen.json, head: seen.head, tail: seen.tail };
   } else {
-    json = JSON.stringify(card);
+    entry.json = JSON.stringify(card);
   }
-  memo.set(card, { sig, hist, json, histAt });
-  return json;
+  memo.set(card, entry);
+  return entry.json;
 }
 
 // Segment i of the output is "[" or "," followed by card i's JSON; the
@@ -162,6 +172,14 @@ export function projectValue(cards) {
     at += 1;
     removed = old[head];
     insert = parts[head];
+    // Its versions unchanged: the stretch is what lies before them, when what
+    // follows them is the same (the versions are most of a card's text).
+    const entry = memo.get(cards[head]);
+    const prev = entry && entry.prev;
+    if (prev && prev.json === removed && entry.json === insert && prev.tail === entry.tail) {
+      removed = prev.head;
+      insert = entry.head;
+    }
   } else {
     removed = assemble(old, head, old.length - tail);
     insert = assemble(parts, head, parts.length - tail);
@@ -249,7 +267,12 @@ function adoptCard(card, text, at) {
     if (key === "hist" && shape.hist) histAt = [from - at, to - at];
   });
   if (end < 0) return -1;
-  memo.set(card, { sig: shape.sig, hist: shape.hist, json: text.slice(at, end), histAt });
+  const entry = { sig: shape.sig, hist: shape.hist, json: text.slice(at, end), histAt, head: null, tail: null, prev: null };
+  if (histAt) {
+    entry.head = text.slice(at, at + histAt[0]);
+    entry.tail = text.slice(at + histAt[1], end);
+  }
+  memo.set(card, entry);
   return end;
 }
 
