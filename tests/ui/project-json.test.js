@@ -251,3 +251,35 @@ test("texts of every kind are recognised in the stored text as JSON.stringify wr
     assert.equal(adoptAll([{ full }], stored), null, stored);
   }
 });
+
+test("typing in a card with long versions compares the text before them only, whether the card was written or read back", () => {
+  const card = () => ({
+    id: "c",
+    t: "Titre",
+    full: "début",
+    hist: Array.from({ length: 25 }, (_, v) => ({ ts: v, full: "v".repeat(20000) })),
+    x: "après les versions",
+  });
+  const cases = [
+    { name: "written by the page", start: (cards) => projectValue(cards) },
+    { name: "read back from the store", start: (cards) => adoptAll(cards, JSON.stringify(cards)) },
+  ];
+  for (const { name, start } of cases) {
+    const cards = [card(), card()];
+    start(cards);
+    let before = JSON.stringify(cards);
+    for (const [edit, long] of [
+      [() => (cards[1].full += "a"), false],
+      [() => (cards[1].t = "Autre titre"), false],
+      [() => (cards[1].x = "changé après"), true], // after the versions: the whole card is the stretch
+      [() => (cards[1].full += "b"), false],
+    ]) {
+      edit();
+      const { at, removed, insert } = projectValue(cards).edit;
+      const after = JSON.stringify(cards);
+      assert.equal(before.slice(0, at) + insert + before.slice(at + removed.length), after, name);
+      assert.equal(removed.length > 500000, long, `${name}: ${edit}`);
+      before = after;
+    }
+  }
+});
