@@ -119,6 +119,15 @@ function offsetsOf(parts) {
   return offsets;
 }
 
+// A card's previous JSON serves the value that follows it only: it is not
+// kept beyond it (it may be a whole copy of the card).
+function forgetPrevious(cards, from, to) {
+  for (let i = from; i < to; i++) {
+    const entry = memo.get(cards[i]);
+    if (entry) entry.prev = null;
+  }
+}
+
 // Stored values that are never built unless read: a keystroke changes one
 // card, and joining every card's JSON again would copy the whole project.
 // `text()` builds the value at each call (whoever reads it keeps it);
@@ -156,7 +165,10 @@ export function projectValue(cards) {
   const value = lazyText(offsets[parts.length] + 1, () => "[" + parts.join(",") + "]");
   const last = lastOutput.get(cards);
   lastOutput.set(cards, output);
-  if (!last) return { ...value, edit: { base: null, token: output, at: 0, remove: 0, removed: null, insert: null } };
+  if (!last) {
+    forgetPrevious(cards, 0, cards.length);
+    return { ...value, edit: { base: null, token: output, at: 0, remove: 0, removed: null, insert: null } };
+  }
   const old = last.parts;
   const room = Math.min(old.length, parts.length);
   let head = 0;
@@ -184,6 +196,7 @@ export function projectValue(cards) {
     removed = assemble(old, head, old.length - tail);
     insert = assemble(parts, head, parts.length - tail);
   }
+  forgetPrevious(cards, head, parts.length - tail);
   return { ...value, edit: { base: last, token: output, at, remove: removed.length, removed, insert } };
 }
 
