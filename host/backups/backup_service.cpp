@@ -111,11 +111,13 @@ void BackupService::takeNow(const std::string& reason, const TakeDone& done) {
 
 // Writing since the last snapshot starts the count; the snapshot follows
 // once the interval has passed.
-void BackupService::tick() {
-  if (!keeper_.changedSinceSnapshot()) return;
+bool BackupService::tick() {
+  if (!keeper_.changedSinceSnapshot()) return false;
   auto now = options_.keeper.clock();
   if (!firstWriteAt_) firstWriteAt_ = now;
-  if (now - *firstWriteAt_ >= options_.writingInterval) takeNow(kAfterWriting, {});
+  if (now - *firstWriteAt_ < options_.writingInterval) return false;
+  takeNow(kAfterWriting, {});
+  return true;
 }
 
 void BackupService::collectNotices() {
@@ -147,8 +149,7 @@ void BackupService::run() {
     bool worked = static_cast<bool>(job);
     if (job) job();
     if (std::chrono::steady_clock::now() >= nextTick) {
-      worked = worked || keeper_.changedSinceSnapshot();
-      tick();
+      worked = tick() || worked;
       nextTick = std::chrono::steady_clock::now() + options_.pollInterval;
     }
     collectNotices();

@@ -70,7 +70,7 @@ class BackupService {
   void push(Job job);
   void run();
   void takeNow(const std::string& reason, const TakeDone& done);
-  void tick();
+  bool tick();  // true when it took a snapshot
   void collectNotices();
 
   SnapshotKeeper keeper_;  // used on the thread only
