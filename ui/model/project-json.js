@@ -87,8 +87,8 @@ function cardJSON(card) {
     const kept = seen && seen.histAt && sameStretch(seen.sig, seen.hist, sig, hist);
     const histJSON = kept ? seen.json.slice(seen.histAt[0], seen.histAt[1]) : JSON.stringify(card.hist);
     Object.assign(entry, composeJSON(card, histJSON));
-    // The JSON this one differs from only before or after the versions.
-    if (kept && seen.head !== null) entry.prev = { json: seen.json, head: seen.head, tail: seen.tail };
+    // The entry this one differs from only before or after the versions.
+    if (kept && seen.head !== null) entry.prev = seen;
   } else {
     entry.json = JSON.stringify(card);
   }
@@ -119,8 +119,8 @@ function offsetsOf(parts) {
   return offsets;
 }
 
-// A card's previous JSON serves the value that follows it only: it is not
-// kept beyond it (it may be a whole copy of the card).
+// A card's previous entry serves the value that follows it only: it is not
+// kept beyond it (its JSON may be a whole copy of the card).
 function forgetPrevious(cards, from, to) {
   for (let i = from; i < to; i++) {
     const entry = memo.get(cards[i]);
