@@ -5,6 +5,8 @@
 // version entries differs from last time.
 // `histAt` is where the versions' JSON lies in `json`: the memo keeps one
 // copy of a card's text, the versions' part read back as a slice of it.
+import { unreadVersions } from "./unread-versions.js";
+
 const memo = new WeakMap(); // card object -> { sig, hist, json, histAt, head, tail, prev }
 
 const isPrimitive = (v) => v === null || (typeof v !== "object" && typeof v !== "function");
@@ -14,10 +16,19 @@ const isPlain = (o) =>
 // Everything that decides a card's JSON, flattened, or null when the card
 // holds something that could change unseen (a nested object, a function).
 // `hist` gives where the versions' part of it lies: [from, to), or null.
+// Versions still unread stand as their stored stretch (reading them here
+// would parse them all).
 function signature(card) {
   const sig = [];
   let hist = null;
+  const unread = unreadVersions(card);
   for (const key of Object.keys(card)) {
+    if (key === "hist" && unread) {
+      sig.push(key);
+      hist = [sig.length, sig.length + 1];
+      sig.push(unread);
+      continue;
+    }
     const value = card[key];
     sig.push(key);
     if (isPrimitive(value)) {
@@ -85,7 +96,12 @@ function cardJSON(card) {
   const entry = { sig, hist, json: null, histAt: null, head: null, tail: null, prev: null };
   if (hist) {
     const kept = seen && seen.histAt && sameStretch(seen.sig, seen.hist, sig, hist);
-    const histJSON = kept ? seen.json.slice(seen.histAt[0], seen.histAt[1]) : JSON.stringify(card.hist);
+    const unread = unreadVersions(card);
+    const histJSON = kept
+      ? seen.json.slice(seen.histAt[0], seen.histAt[1])
+      : unread?.canonical
+        ? unread.text.slice(unread.from, unread.to)
+        : JSON.stringify(card.hist);
     Object.assign(entry, composeJSON(card, histJSON));
     // The entry this one differs from only before or after the versions.
     if (kept && seen.head !== null) entry.prev = seen;
@@ -254,19 +270,29 @@ function matchValue(text, pos, value) {
 function matchObject(text, pos, object, found = () => {}) {
   if (text[pos++] !== "{") return -1;
   let first = true;
+  const unread = unreadVersions(object);
   for (const key of Object.keys(object)) {
-    const value = object[key];
-    if (leftOut(value)) continue;
+    // Unread versions are the stored text when they were read from here.
+    const stored = key === "hist" && unread;
+    const value = stored ? null : object[key];
+    if (!stored && leftOut(value)) continue;
     const name = (first ? "" : ",") + JSON.stringify(key) + ":";
     first = false;
     if (!text.startsWith(name, pos)) return -1;
     pos += name.length;
-    const end = matchValue(text, pos, value);
+    const end = stored ? storedStretchEnd(text, pos, unread, object) : matchValue(text, pos, value);
     if (end < 0) return -1;
     found(key, pos, end);
     pos = end;
   }
   return text[pos] === "}" ? pos + 1 : -1;
+}
+
+// Where unread versions end in `text` at `pos`: their own stretch when `text`
+// is what they were read from; otherwise they are read and matched.
+function storedStretchEnd(text, pos, unread, card) {
+  if (unread.canonical && unread.from === pos && unread.text === text) return unread.to;
+  return matchValue(text, pos, card.hist);
 }
 
 // Card `card`'s JSON as `text` holds it at `at`: the memo then keeps it as

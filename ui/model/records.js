@@ -1,6 +1,7 @@
 // The records every part of the workshop shares: cartouches, project index
 // entries, statuses, project types and the starter content.
 import { ws } from "./state.js";
+import { carryVersions } from "./unread-versions.js";
 
 export const STATUTS = ["[ÉCRIT]", "[ESQUISSÉ]", "[À DÉVELOPPER]", "[À AJOUTER]"];
 
@@ -35,7 +36,7 @@ export function cardId() {
 // order, empty values replaced by defaults, older key names accepted.
 export function normCard(o) {
   const src = o && typeof o === "object" ? o : {};
-  return {
+  const card = {
     id: src.id || cardId(),
     p: src.p || "I",
     t: src.t || src.title || "",
@@ -43,8 +44,10 @@ export function normCard(o) {
     s: src.s || "[À DÉVELOPPER]",
     x: src.x || "",
     full: src.full || src.texte || "",
-    hist: Array.isArray(src.hist) ? src.hist : [],
+    hist: null,
   };
+  if (!carryVersions(src, card)) card.hist = Array.isArray(src.hist) ? src.hist : [];
+  return card;
 }
 
 export function slug(s) {

@@ -8,6 +8,7 @@ import { parseFragment } from "../platform/markup.js";
 import { ws } from "./state.js";
 import { save } from "./storage.js";
 import { WS, toText, trimWS } from "./measures.js";
+import { unreadVersions } from "./unread-versions.js";
 
 export const MAX_VERSIONS = 25;
 
@@ -19,6 +20,9 @@ const notice = (message) => emit(EV.NOTICE, { message });
 
 // A cartouche's versions as stored, whatever a project file put there.
 export const histOf = (card) => (card && Array.isArray(card.hist) ? card.hist : []);
+
+// How many versions a cartouche has, without reading them.
+export const versionCount = (card) => unreadVersions(card)?.count ?? histOf(card).length;
 
 const textOf = (entry) => {
   const full = entry && typeof entry === "object" ? entry.full : undefined;

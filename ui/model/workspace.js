@@ -7,6 +7,7 @@ import { ws } from "./state.js";
 import { DEFAULT_FILE, DEFAULT_NAME, curProjType, normCard, seedCards } from "./records.js";
 import { lsGet, projSave } from "./storage.js";
 import { adoptStored } from "./project-json.js";
+import { parseProject } from "./unread-versions.js";
 
 const notice = (message) => emit(EV.NOTICE, { message });
 
@@ -30,12 +31,24 @@ function adoptLater(key, cards, text) {
   setTimeout(next, 0);
 }
 
+// The stored cards of a project, or null when there are none or the text
+// is not JSON.
+function readProject(key) {
+  const text = kv.getItem(key);
+  if (text === null) return null;
+  try {
+    return parseProject(text);
+  } catch {
+    return null;
+  }
+}
+
 export function loadProject(file) {
   ws.PROJ_FILE = file;
   kv.setItem("qelm:cur", file);
   emit(EV.PROJECTS_CHANGED);
   const key = "qelm:ovr:" + file;
-  const stored = lsGet(key);
+  const stored = readProject(key);
   if (Array.isArray(stored) && stored.length > 0) {
     ws.beats = stored.map(normCard);
     adoptLater(key, ws.beats, kv.getItem(key));

@@ -7,6 +7,7 @@ import { STATUTS, groupLabel } from "../../model/records.js";
 import { sectionsOf } from "../../model/order.js";
 import { nwords } from "../../model/measures.js";
 import { isScript } from "../../model/formatting.js";
+import { versionCount } from "../../model/versions.js";
 import { el } from "../../toolkit/dom.js";
 import { applyLang, onLangApplied } from "../../toolkit/i18n.js";
 import { cardPosition, groupWord, wcText } from "../../toolkit/phrases.js";
@@ -112,7 +113,7 @@ export function mountEditor(root, commands) {
       area.addEventListener("paste", pastePlain);
     }
 
-    const versions = (Array.isArray(card.hist) ? card.hist : []).length;
+    const versions = versionCount(card);
     return [
       el("h3", { class: "ed-head", text: "Éditer la cartouche" }),
       el("div", { class: "ed-pos", text: cardPosition(i + 1, ws.beats.length) }),
