@@ -105,14 +105,21 @@ class Walk {
 
   checkEscapes(from, to) {
     const { text } = this;
-    if (this.nextSlash < from) this.nextSlash = text.indexOf("\\", from);
-    while (this.nextSlash >= 0 && this.nextSlash < to) {
+    if (this.nextSlash < from) this.nextSlash = this.slashFrom(from);
+    while (this.nextSlash < to) {
       const at = this.nextSlash;
       const kind = text[at + 1];
       // A surrogate half written as an escape is not what the page writes.
       if (!SHORT.has(kind) && !(kind === "u" && OWN_U.test(text.slice(at + 2, at + 6)))) this.canonical = false;
-      this.nextSlash = text.indexOf("\\", at + (kind === "u" ? 6 : 2));
+      this.nextSlash = this.slashFrom(at + (kind === "u" ? 6 : 2));
     }
+  }
+
+  // The next backslash from `pos`; none left is past the end, so that no
+  // string looks for one again.
+  slashFrom(pos) {
+    const at = this.text.indexOf("\\", pos);
+    return at < 0 ? Infinity : at;
   }
 
   // Where the JSON value at `pos` ends, or -1; `each()` is told of each item
@@ -179,7 +186,6 @@ class Walk {
   versions(from) {
     this.checking = true;
     this.canonical = true;
-    this.nextSlash = -1;
     let count = 0;
     const to = this.valueEnd(from, () => count++);
     this.checking = false;
