@@ -20,6 +20,7 @@ export const EN_HISTORY = [
   ["déjà la version courante", "already the current version"],
   ["version enregistrée ✓", "version saved ✓"],
   ["version restaurée", "version restored"],
+  ["⚠ les versions d'une cartouche étaient illisibles", "⚠ a card's versions could not be read"],
 ];
 
 // The two questions, around the version's number.
