@@ -32,8 +32,10 @@ for (const file of readdirSync(dir).filter((f) => f.endsWith(".tap"))) {
     failures.push(`${file}: the runner did not finish`);
     continue;
   }
+  // A test cut short (a file that ran out of time) did not pass either.
+  const cancelled = tap.match(/^# cancelled (\d+)/m);
   passed += Number(pass[1]);
-  failed += Number(fail[1]);
+  failed += Number(fail[1]) + (cancelled ? Number(cancelled[1]) : 0);
   for (const m of tap.matchAll(/^(\s*)not ok \d+ - (.*)$/gm)) {
     // The failure's own report (error, where, first lines of its stack) so a
     // run that cannot be looked at afterwards still says what went wrong.

@@ -95,3 +95,22 @@ test("other projects arrive after start, whole, without being asked", async () =
   assert.equal(await app.exec("return tessarynStore.whenLoaded('qelm:ovr:absent.js')"), true);
   await app.quit();
 });
+
+test("a card whose stored versions are not JSON: the project opens and says so, and the rest is kept", async () => {
+  const key = "qelm:ovr:nouveau-projet.js";
+  const good = { id: "b", p: "I", t: "Lisible", r: "", s: "[ÉCRIT]", x: "", full: "<div>deux</div>", hist: [{ ts: 1, full: "<div>ancienne</div>" }] };
+  const text = '[{"id":"a","p":"I","t":"Abîmée","r":"","s":"[ÉCRIT]","x":"","full":"<div>un</div>","hist":[{"ts":1,"full":"\\x"}]},' + JSON.stringify(good) + "]";
+  const app = await start({ store: { [key]: text } });
+  assert.deepEqual(await app.exec("return tessaryn.ws.beats.map((c) => [c.t, c.full])"), [["Abîmée", "<div>un</div>"], ["Lisible", "<div>deux</div>"]]);
+  // Matching the cards with their stored text reads them: the author is told as the project opens.
+  await until(async () => (await app.exec("return document.getElementById('save').textContent")) === "⚠ les versions d'une cartouche étaient illisibles", "nothing said");
+  // Its history holds only the text recorded on opening it.
+  await app.exec("tessaryn.openHistory(0)");
+  await until(async () => (await app.exec("return document.querySelectorAll('#list .hl-entry').length")) === 1, "the list is not the one recorded text");
+  const saved = await app.exec("tessaryn.ws.beats[1].full += '<div>trois</div>'; return tessaryn.save()");
+  assert.equal(saved, true);
+  await app.quit();
+  const stored = JSON.parse(readStore(app.profile)[key]);
+  assert.deepEqual(stored[1], { ...good, full: "<div>deux</div><div>trois</div>" });
+  assert.deepEqual(stored[0].hist.map((v) => v.full), ["<div>un</div>"]);
+});
