@@ -17,7 +17,7 @@ const isPlain = (o) =>
 // holds something that could change unseen (a nested object, a function).
 // `hist` gives where the versions' part of it lies: [from, to), or null.
 // Versions still unread stand as their stored stretch (reading them here
-// would parse them all).
+// would parse them all), which `unread` gives.
 function signature(card) {
   const sig = [];
   let hist = null;
@@ -49,7 +49,7 @@ function signature(card) {
     }
     hist = [from, sig.length];
   }
-  return { sig, hist };
+  return { sig, hist, unread };
 }
 
 const same = (a, b) => a.length === b.length && a.every((v, k) => Object.is(v, b[k]));
@@ -90,13 +90,12 @@ function cardJSON(card) {
   if (!isPlain(card)) return JSON.stringify(card) ?? "null";
   const shape = signature(card);
   if (!shape) return JSON.stringify(card);
-  const { sig, hist } = shape;
+  const { sig, hist, unread } = shape;
   const seen = memo.get(card);
   if (seen && same(seen.sig, sig)) return seen.json;
   const entry = { sig, hist, json: null, histAt: null, head: null, tail: null, prev: null };
   if (hist) {
     const kept = seen && seen.histAt && sameStretch(seen.sig, seen.hist, sig, hist);
-    const unread = unreadVersions(card);
     const histJSON = kept
       ? seen.json.slice(seen.histAt[0], seen.histAt[1])
       : unread?.canonical

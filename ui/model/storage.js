@@ -10,11 +10,12 @@ import { projectValue } from "./project-json.js";
 // Told once per run of refusals, not at every keystroke of it.
 kv.setRefusalHandler((reason) => emit(EV.SAVE_REFUSED, { reason }));
 
-export function lsGet(key) {
+// A stored value parsed (by `parse`), or null when absent or not JSON.
+export function lsGet(key, parse = JSON.parse) {
   const raw = kv.getItem(key);
   if (raw === null) return null;
   try {
-    return JSON.parse(raw);
+    return parse(raw);
   } catch {
     return null;
   }

@@ -31,24 +31,12 @@ function adoptLater(key, cards, text) {
   setTimeout(next, 0);
 }
 
-// The stored cards of a project, or null when there are none or the text
-// is not JSON.
-function readProject(key) {
-  const text = kv.getItem(key);
-  if (text === null) return null;
-  try {
-    return parseProject(text);
-  } catch {
-    return null;
-  }
-}
-
 export function loadProject(file) {
   ws.PROJ_FILE = file;
   kv.setItem("qelm:cur", file);
   emit(EV.PROJECTS_CHANGED);
   const key = "qelm:ovr:" + file;
-  const stored = readProject(key);
+  const stored = lsGet(key, parseProject);
   if (Array.isArray(stored) && stored.length > 0) {
     ws.beats = stored.map(normCard);
     adoptLater(key, ws.beats, kv.getItem(key));
