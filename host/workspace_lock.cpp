@@ -17,7 +17,20 @@ namespace {
 constexpr int kHolderReadTries = 50;
 constexpr auto kHolderReadPause = std::chrono::milliseconds(20);
 
+enum class Take { Taken, Busy, Failed };
+
+Take takeLock(int fd) {
+  if (fd < 0) return Take::Failed;
+  int rc;
+  do {
+    rc = flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) return Take::Taken;
+  return errno == EWOULDBLOCK ? Take::Busy : Take::Failed;
+}
+
 std::optional<long> readHolder(int fd) {
+  if (fd < 0) return std::nullopt;
   char text[32] = {};
   ssize_t n = pread(fd, text, sizeof text - 1, 0);
   if (n <= 0) return std::nullopt;
@@ -28,8 +41,14 @@ std::optional<long> readHolder(int fd) {
 }
 
 void writeHolder(int fd) {
+  if (fd < 0) return;
   std::string text = std::to_string(static_cast<long>(getpid())) + "\n";
   if (ftruncate(fd, 0) == 0) (void)!pwrite(fd, text.data(), text.size(), 0);
+}
+
+void closeFd(int& fd) {
+  if (fd >= 0) close(fd);  // releases its lock
+  fd = -1;
 }
 
 }  // namespace
@@ -38,43 +57,55 @@ WorkspaceLock WorkspaceLock::acquire(const std::filesystem::path& file) {
   std::error_code ignored;
   std::filesystem::create_directories(file.parent_path(), ignored);
   // Close-on-exec: a program the app starts (a browser for a link) must not keep the workspace.
-  int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return WorkspaceLock(-1, State::Unavailable, std::nullopt);
-  int rc;
-  do {
-    rc = flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    const bool busy = errno == EWOULDBLOCK;
-    auto holder = busy ? readHolder(fd) : std::nullopt;
-    // A holder that has only just taken the lock writes its number a moment later.
-    for (int tries = 0; busy && !holder && tries < kHolderReadTries; ++tries) {
+  int folderFd = open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fileFd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fileFd < 0) fileFd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+
+  const Take onFolder = takeLock(folderFd);
+  const Take onFile = onFolder == Take::Busy ? Take::Failed : takeLock(fileFd);
+  if (onFolder == Take::Busy || onFile == Take::Busy) {
+    auto holder = readHolder(fileFd);
+    // A holder that has only just taken the lock writes its number a moment later;
+    // one whose lock file was removed has no number to give.
+    for (int tries = 0; !holder && fileFd >= 0 && tries < kHolderReadTries; ++tries) {
       std::this_thread::sleep_for(kHolderReadPause);
-      holder = readHolder(fd);
+      holder = readHolder(fileFd);
     }
-    close(fd);
-    return WorkspaceLock(-1, busy ? State::HeldElsewhere : State::Unavailable, holder);
+    closeFd(folderFd);
+    closeFd(fileFd);
+    return WorkspaceLock(-1, -1, State::HeldElsewhere, holder);
   }
-  writeHolder(fd);
-  return WorkspaceLock(fd, State::Held, std::nullopt);
+  if (onFolder == Take::Failed && onFile == Take::Failed) {
+    closeFd(folderFd);
+    closeFd(fileFd);
+    return WorkspaceLock(-1, -1, State::Unavailable, std::nullopt);
+  }
+  if (onFile == Take::Taken) writeHolder(fileFd);
+  return WorkspaceLock(folderFd, fileFd, State::Held, std::nullopt);
 }
 
 WorkspaceLock::WorkspaceLock(WorkspaceLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), state_(other.state_), holder_(other.holder_) {}
+    : folderFd_(std::exchange(other.folderFd_, -1)),
+      fileFd_(std::exchange(other.fileFd_, -1)),
+      state_(other.state_),
+      holder_(other.holder_) {}
 
 WorkspaceLock& WorkspaceLock::operator=(WorkspaceLock&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    release();
+    folderFd_ = std::exchange(other.folderFd_, -1);
+    fileFd_ = std::exchange(other.fileFd_, -1);
     state_ = other.state_;
     holder_ = other.holder_;
   }
   return *this;
 }
 
-WorkspaceLock::~WorkspaceLock() {
-  if (fd_ >= 0) close(fd_);  // releases the lock
+void WorkspaceLock::release() {
+  closeFd(folderFd_);
+  closeFd(fileFd_);
 }
+
+WorkspaceLock::~WorkspaceLock() { release(); }
 
 }  // namespace tessaryn::host

@@ -3,7 +3,8 @@
 // finds the workspace locked, opens nothing and says why.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync, readFileSync, readdirSync, readlinkSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, readlinkSync, rmSync } from "node:fs";
+import { dirname, join } from "node:path";
 import { after, test } from "node:test";
 import { App, BINARY, cleanup, dbPath, launch, makeProfile, until } from "./harness.js";
 import { pressKey, screenshotWindow, topLevels, windowsOf } from "./x11.js";
@@ -56,6 +57,20 @@ test("a second copy on a workspace already open opens nothing and says why", asy
   assert.equal(windowsOf(second.pid).length, 1, "nothing but the message");
   // The first copy works on undisturbed.
   assert.equal(await app.exec("tessaryn.ws.beats[0].t = 'seul maître'; return tessaryn.save();"), true);
+  pressKey(dialog.id, "Return");
+  assert.equal(await second.ended, 1);
+  await app.quit();
+});
+
+test("removing the lock file while an app runs does not let a second copy in", async () => {
+  const app = await launch();
+  profiles.push(app.profile);
+  rmSync(join(dirname(dbPath(app.profile)), "workspace.lock"));
+  const second = startPlain(app.profile);
+  await until(() => /^Cet atelier est déjà ouvert dans un autre Tessaryn/m.test(second.err), "the second copy got in", 20000);
+  const dialog = await until(() => windowsOf(second.pid).find((w) => w.name === "Tessaryn"), "no dialog", 10000);
+  assert.equal(holdsWorkspace(second.pid), false, "the second copy opened the workspace");
+  assert.equal(await app.exec("tessaryn.ws.beats[0].t = 'toujours seul'; return tessaryn.save();"), true);
   pressKey(dialog.id, "Return");
   assert.equal(await second.ended, 1);
   await app.quit();

@@ -118,3 +118,20 @@ TEST(WorkspaceLock, AHolderThatWritesItsNumberLateIsStillNamed) {
   EXPECT_EQ(second.holder(), static_cast<long>(getpid()));
   close(fd);
 }
+
+// Removing the lock file while an app runs must not let a second one in:
+// the folder itself stays locked, and it cannot be unlinked from under the app.
+TEST(WorkspaceLock, RemovingTheLockFileDoesNotFreeTheWorkspace) {
+  TempDir dir;
+  const auto file = dir.path / "atelier" / "workspace.lock";
+  auto first = WorkspaceLock::acquire(file);
+  ASSERT_EQ(first.state(), State::Held);
+  ASSERT_TRUE(std::filesystem::remove(file));
+  auto second = WorkspaceLock::acquire(file);
+  EXPECT_EQ(second.state(), State::HeldElsewhere);
+  EXPECT_FALSE(second.holder()) << "the number went with the removed file";
+  // The folder's lock alone keeps a third copy out too.
+  EXPECT_EQ(WorkspaceLock::acquire(file).state(), State::HeldElsewhere);
+  first = WorkspaceLock::acquire(dir.path / "ailleurs" / "workspace.lock");  // lets the first go
+  EXPECT_EQ(WorkspaceLock::acquire(file).state(), State::Held);
+}
