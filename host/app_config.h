@@ -4,7 +4,7 @@
 namespace tessaryn::config {
 
 inline constexpr const char* kProductName = "Tessaryn";
-inline constexpr const char* kVersion = "0.1.0";
+inline constexpr const char* kVersion = TESSARYN_VERSION;  // the project's version, from CMake
 inline constexpr const char* kIdentifier = "org.tessaryn.Tessaryn";
 inline constexpr const char* kDescription = "Tessaryn — l'atelier d'écriture par cartouches (version locale)";
 

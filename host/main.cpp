@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app_config.h"
+#include "command_line.h"
 #include "dialog_texts.h"
 #include "host_context.h"
 #include "kv_store.h"
@@ -22,8 +23,7 @@
 namespace {
 
 constexpr size_t kContextStackBytes = 8 * 1024 * 1024;
-constexpr int kStartFailure = 101;
-constexpr int kWorkspaceBusy = 1;
+using tessaryn::host::kExitStartFailure;
 
 // Builds the context (opens the store, prepares the page's copy of it) on a
 // thread of its own, while GTK starts on the main one.
@@ -65,7 +65,7 @@ class ContextBuild {
 
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
-  std::exit(kStartFailure);
+  std::exit(kExitStartFailure);
 }
 
 // One app per desktop session: a second start hands over to the first, which
@@ -97,10 +97,30 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 4 << 20);
 
-  // The only switch: lets WebKit's WebDriver control the web view in tests.
+  // --help and --version answer without a display or a workspace.
+  const auto early = tessaryn::host::parseCommandLine({argv + 1, argv + argc});
+  if (early.help || early.version) {
+    const auto language = tessaryn::host::terminalLanguage();
+    if (early.help) {
+      const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+      const std::string home = g_get_home_dir();
+      std::fputs(tessaryn::host::helpText(language, {tessaryn::store::defaultPath().parent_path().string(),
+                                                      std::string(g_get_user_config_dir()) + "/tessaryn",
+                                                      downloads ? downloads : home + "/Downloads"})
+                     .c_str(),
+                 stdout);
+    } else {
+      std::fputs(tessaryn::host::versionText().c_str(), stdout);
+    }
+    return tessaryn::host::kExitOk;
+  }
+  if (!early.unknown.empty()) {
+    std::fputs(tessaryn::host::unknownOptionText(tessaryn::host::terminalLanguage(), early.unknown.front()).c_str(),
+               stderr);
+    return tessaryn::host::kExitUsage;
+  }
   tessaryn::host::WindowOptions options;
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
+  options.automation = early.automation;
 
   g_set_prgname("tessaryn");
   g_set_application_name(tessaryn::config::kProductName);
@@ -130,7 +150,7 @@ int main(int argc, char** argv) {
     const std::string message = tessaryn::host::workspaceBusyMessage(workspace, lock.holder());
     std::fprintf(stderr, "%s\n", message.c_str());
     tessaryn::host::runMessageDialog(nullptr, {GTK_MESSAGE_WARNING, message, {{"OK", GTK_RESPONSE_OK}}});
-    return kWorkspaceBusy;
+    return tessaryn::host::kExitWorkspaceBusy;
   }
 
   build.join();

@@ -16,8 +16,25 @@ namespace {
 
 using tessaryn::store::KvStore;
 
+constexpr const char* kUsage =
+    "usage: tessaryn-kv DB get KEY | dump | pieces KEY | set KEY < value | remove KEY | lock SECONDS\n"
+    "       tessaryn-kv --help | --version\n";
+
+constexpr const char* kHelp =
+    "Reads and writes a Tessaryn workspace (DB, normally ~/.local/share/tessaryn/workspace.db)\n"
+    "through the app's own store code. Write only while the app is closed.\n"
+    "\n"
+    "  get KEY       print the value stored under KEY (exit 1 when there is none)\n"
+    "  dump          print every key and value as one JSON object\n"
+    "  pieces KEY    print the pieces a long value is stored in: bytes and UTF-16 units\n"
+    "  set KEY       store standard input under KEY\n"
+    "  remove KEY    remove KEY\n"
+    "  lock SECONDS  hold the database's write lock that long, as another program might\n"
+    "\n"
+    "Exit status: 0 success, 1 missing key or refused by the store, 2 bad usage.\n";
+
 int usage() {
-  std::cerr << "usage: tessaryn-kv DB get KEY | dump | pieces KEY | set KEY < value | remove KEY | lock SECONDS\n";
+  std::cerr << kUsage;
   return 2;
 }
 
@@ -39,6 +56,14 @@ int holdLock(const char* path, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::cout << kUsage << "\n" << kHelp;
+    return 0;
+  }
+  if (argc == 2 && (std::string(argv[1]) == "--version" || std::string(argv[1]) == "-V")) {
+    std::cout << "tessaryn-kv " << TESSARYN_VERSION << "\n";
+    return 0;
+  }
   if (argc < 3) return usage();
   std::string command = argv[2];
   if (command == "lock") return argc < 4 ? usage() : holdLock(argv[1], std::stod(argv[3]));

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Tessaryn needs on a Debian machine: `tools/setup.sh run` for
-# building and starting the app, `tools/setup.sh test` for running every test.
+# building and starting the app, `tools/setup.sh test` for running every test,
+# `tools/setup.sh package` for making the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,8 +11,10 @@ build_packages=(
   zlib1g-dev libpugixml-dev nlohmann-json3-dev
   hunspell-fr hunspell-en-us librsvg2-common
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-dejavu-core fonts-noto-color-emoji
-  fonts-droid-fallback
+  fonts-droid-fallback librsvg2-bin
 )
+# Making the Debian package and checking what it holds.
+package_packages=(dpkg-dev file desktop-file-utils appstream groff-base)
 test_packages=(
   googletest libgtest-dev webkit2gtk-driver xvfb xauth x11-utils imagemagick
   sqlite3 unzip epubcheck default-jre-headless libreoffice-writer-nogui fontconfig
@@ -20,7 +23,8 @@ test_packages=(
 )
 
 wanted=("${build_packages[@]}")
-[ "${1:-run}" = test ] && wanted+=("${test_packages[@]}")
+[ "${1:-run}" = test ] && wanted+=("${test_packages[@]}" "${package_packages[@]}")
+[ "${1:-run}" = package ] && wanted+=("${package_packages[@]}")
 command -v node >/dev/null && command -v npm >/dev/null || wanted+=(nodejs npm)
 
 missing=()

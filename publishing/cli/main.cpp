@@ -26,6 +26,17 @@ constexpr const char* kUsage =
     "prints its path; the file is named after the title unless --out is given.\n"
     "The second prints the manuscript's paragraphs as JSON, one per line.\n";
 
+constexpr const char* kHelp =
+    "\n"
+    "  --out FILE         write the book to FILE\n"
+    "  --out-dir DIR      write the book into DIR under its own name (default: .)\n"
+    "  --id BOOK-ID       the book's identifier (EPUB) instead of a new one\n"
+    "  --modified STAMP   the modification time written in the book instead of now\n"
+    "  --name FILE-NAME   with --read: the name the format is taken from\n"
+    "  -h, --help         print this help;  -V, --version  print the version\n"
+    "\n"
+    "Exit status: 0 success, 1 unreadable input or unwritable book, 2 bad usage.\n";
+
 std::optional<std::string> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -91,7 +102,11 @@ int main(int argc, char** argv) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
     if (a == "-h" || a == "--help") {
-      std::cout << kUsage;
+      std::cout << kUsage << kHelp;
+      return 0;
+    }
+    if (a == "-V" || a == "--version") {
+      std::cout << "tessaryn-book " << TESSARYN_VERSION << "\n";
       return 0;
     }
     if ((a == "--read" || a == "--name" || a == "--out" || a == "--out-dir" || a == "--id" || a == "--modified") &&

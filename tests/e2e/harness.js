@@ -194,7 +194,7 @@ export class App {
     try {
       this.driver = await Promise.race([
         WebDriver.createSession(executor, {
-          "webkitgtk:browserOptions": { binary: BINARY, args: ["--automation"] },
+          "webkitgtk:browserOptions": { binary: this.options.binary || BINARY, args: ["--automation"] },
           // A box the page shows stays until the test answers it: by default
           // the next command would dismiss it unread.
           unhandledPromptBehavior: "ignore",
