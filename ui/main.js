@@ -121,6 +121,7 @@ mountNotes(byId("tp_notes"), { noteAdd, noteDel, noteEdit });
 installTestHooks({
   render: timeline.render,
   render2: timeline.render2,
+  revealCard: (i) => timeline.reveal(i, false),
   editor: editor.render,
   valider: editor.valider,
   wc: editor.wc,

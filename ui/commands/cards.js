@@ -116,5 +116,5 @@ export function editCard(card, changes) {
   if (!ws.beats.includes(card)) return Promise.resolve(false);
   Object.assign(card, changes);
   emit(EV.CARD_EDITED, { card });
-  return save();
+  return save(card);
 }

@@ -5,9 +5,9 @@ export const STATUS_WRITTEN = "[ÉCRIT]";
 
 // Sections in order of first appearance; a project without cards has "I".
 export function sectionsOf(cards) {
-  const seen = [];
-  for (const c of cards) if (!seen.includes(c.p)) seen.push(c.p);
-  return seen.length ? seen : ["I"];
+  const seen = new Set();
+  for (const c of cards) seen.add(c.p);
+  return seen.size ? [...seen] : ["I"];
 }
 
 // Tested by substring in this order, so unknown statuses fall to --dev.
@@ -25,6 +25,13 @@ export function filterCount(cards, value) {
 
 export function secCount(cards, value) {
   return value === "all" ? cards.length : cards.filter((c) => c.p === value).length;
+}
+
+// Every section's count in one pass: section -> cartouches in it.
+export function secCounts(cards) {
+  const counts = new Map();
+  for (const c of cards) counts.set(c.p, (counts.get(c.p) ?? 0) + 1);
+  return counts;
 }
 
 export function isShown(card, filterS, filterSec) {

@@ -115,7 +115,7 @@ function cardJSON(card) {
 // output is the segments followed by "]". The last output of each list is
 // kept with its segment offsets, so that the next one can say which
 // segments it replaced without comparing the whole text.
-const lastOutput = new WeakMap(); // card list -> { parts, offsets }
+const lastOutput = new WeakMap(); // card list -> { parts, offsets, records }
 
 function assemble(parts, from, to) {
   let out = "";
@@ -163,20 +163,40 @@ const plainValue = (json) => ({ ...lazyText(json.length, () => json), edit: null
 // A list JSON.stringify writes as its items, one by one.
 const isPlainList = (cards) => Array.isArray(cards) && Object.getPrototypeOf(cards) === Array.prototype && !("toJSON" in cards);
 
-export function projectValue(cards) {
+// The segments of `cards` when only `edited` may have changed since the
+// last value, the list's order and records being the same: the other cards
+// are not looked at again (on a large project, comparing every card is what
+// a keystroke would cost). Null when that does not hold.
+function partsAfterEdit(cards, edited, last) {
+  const records = last?.records;
+  if (!records || records.length !== cards.length) return null;
+  for (let i = 0; i < cards.length; i++) if (records[i] !== cards[i]) return null;
+  const at = cards.indexOf(edited);
+  if (at < 0) return null;
+  const parts = last.parts.slice();
+  parts[at] = cardJSON(edited);
+  return parts;
+}
+
+// `edited`, when given, is the one card that may have changed since the
+// list's last value (the order and every other card being as they were).
+export function projectValue(cards, edited = null) {
   if (!isPlainList(cards)) {
     return plainValue(JSON.stringify(cards) ?? "undefined");
   }
   const adoption = adopting.get(cards);
   if (adoption) while (adoption.step());
-  const parts = new Array(cards.length);
-  for (let i = 0; i < cards.length; i++) parts[i] = cardJSON(cards[i]);
+  let parts = edited ? partsAfterEdit(cards, edited, lastOutput.get(cards)) : null;
+  if (!parts) {
+    parts = new Array(cards.length);
+    for (let i = 0; i < cards.length; i++) parts[i] = cardJSON(cards[i]);
+  }
   if (!parts.length) {
     lastOutput.delete(cards);
     return plainValue("[]");
   }
   const offsets = offsetsOf(parts);
-  const output = { parts, offsets };
+  const output = { parts, offsets, records: cards.slice() };
   const value = lazyText(offsets[parts.length] + 1, () => "[" + parts.join(",") + "]");
   const last = lastOutput.get(cards);
   lastOutput.set(cards, output);
@@ -344,7 +364,7 @@ export function adoptStored(cards, text, onAdopted = () => {}) {
         return true;
       }
       const parts = cards.map((card) => memo.get(card).json);
-      const output = { parts, offsets: offsetsOf(parts) };
+      const output = { parts, offsets: offsetsOf(parts), records: cards.slice() };
       lastOutput.set(cards, output);
       end();
       onAdopted(output);

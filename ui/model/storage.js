@@ -30,10 +30,12 @@ function markDirty(flag) {
 }
 
 // Resolves true once the project is committed, false when it was not written.
-export function projSave() {
+// `edited`: the one cartouche changed since the last save, when the caller
+// knows it (the others are then not compared again).
+export function projSave(edited = null) {
   if (!ws.PROJ_FILE) return Promise.resolve(false);
   markDirty("projDirty");
-  const value = projectValue(ws.beats);
+  const value = projectValue(ws.beats, edited);
   return kv.setItem("qelm:ovr:" + ws.PROJ_FILE, value, value.edit);
 }
 
@@ -42,13 +44,13 @@ export function idxSave() {
   return kv.setItem("qelm:idx", JSON.stringify(ws.PROJ_LIST));
 }
 
-// Announced only once the write is on disk.
-export function save() {
+// Announced only once the write is on disk. `edited` as for projSave.
+export function save(edited = null) {
   if (!ws.PROJ_FILE) {
     emit(EV.SAVED);
     return Promise.resolve(false);
   }
-  return projSave().then((ok) => {
+  return projSave(edited).then((ok) => {
     if (ok) emit(EV.SAVED);
     return ok;
   });

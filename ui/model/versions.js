@@ -57,7 +57,7 @@ export function histSnap(forced, card = ws.beats[ws.sel]) {
   }
   addVersion(card, full);
   emit(EV.VERSIONS_CHANGED, { card });
-  return save().then((ok) => {
+  return save(card).then((ok) => {
     // Told after the save's own "enregistré ✓", which would replace it.
     if (ok && forced) notice("version enregistrée ✓");
     return ok;

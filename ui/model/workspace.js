@@ -23,10 +23,15 @@ export function afterLoad() {
 // Once the project shows, its cards are matched with the text they were
 // read from, a card per task: the first keystroke then writes what it
 // changed instead of comparing the whole project.
+// Cards are matched for a few milliseconds per task: one per task took
+// seconds to reach the end of a project of thousands.
+const ADOPT_SLICE_MS = 8;
 function adoptLater(key, cards, text) {
   const adoption = adoptStored(cards, text, (output) => kv.vouch(key, text, output));
   const next = () => {
-    if (ws.beats === cards && adoption.step()) setTimeout(next, 0);
+    const until = performance.now() + ADOPT_SLICE_MS;
+    while (ws.beats === cards && performance.now() < until) if (!adoption.step()) return;
+    if (ws.beats === cards) setTimeout(next, 0);
   };
   setTimeout(next, 0);
 }

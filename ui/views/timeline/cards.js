@@ -1,7 +1,10 @@
-// One card of the timeline: built by render, refreshed in place by render2.
+// One card of the timeline: an element made at once (cardShell), filled
+// with its parts when it is first shown (buildCard), refreshed in place
+// from its record (refreshCard).
 import { nwords, valwords } from "../../model/measures.js";
 import { badge, groupWord } from "../../toolkit/phrases.js";
 import { statVar } from "../../model/order.js";
+import { applyLang } from "../../toolkit/i18n.js";
 
 const counted = new WeakMap(); // card record -> { full, n, v }
 
@@ -45,28 +48,39 @@ function el(tag, className, text) {
   return node;
 }
 
-function sectionPicker(card, sections, group) {
-  const select = el("select", "card-sec");
-  select.title = "Assigner à une section";
-  // Section names are the author's: composed here, never swept.
-  select.dataset.notr = "";
-  for (const name of sections) {
-    const option = el("option", "", groupWord(group) + " " + name);
+// A card's parts, kept so that a refresh never searches the card.
+const partsOf = new WeakMap(); // card element -> { num, title, sec, tag, wcx, summary, sections }
+
+// `sections` is the list the options are built from: the same list object
+// for every card of one rendering, so a card knows when it must rebuild them.
+function fillSections(select, card, sections, group) {
+  const word = groupWord(group);
+  const options = sections.map((name) => {
+    const option = el("option", "", word + " " + name);
     option.value = name;
     option.selected = name === card.p;
-    select.append(option);
-  }
-  const add = el("option", "", "＋ " + groupWord(group) + "…");
+    return option;
+  });
+  const add = el("option", "", "＋ " + word + "…");
   add.value = "__new__";
-  select.append(add);
-  return select;
+  select.replaceChildren(...options, add);
 }
 
-export function buildCard(card, i, { selected, sections, group, colour, later, budget }) {
-  const node = el("div", "card" + (selected ? " sel" : ""));
+// The element that stands for a card from the start: what a position, the
+// selection, the filters, the keyboard and a drag need.
+export function cardShell(i) {
+  const node = el("div", "card");
   node.draggable = true;
   node.tabIndex = 0; // reachable with Tab; Enter or Space opens it
   node.dataset.i = String(i);
+  return node;
+}
+
+export const isBuilt = (node) => partsOf.has(node);
+
+// Fills a shell with the card's parts. Returns false when its count was left
+// for later (see countLater).
+export function buildCard(node, card, { sections, group, colour, budget }) {
   const buttons = el("div", "card-btns");
   const hist = el("button", "card-hist", "V");
   hist.type = "button";
@@ -76,39 +90,87 @@ export function buildCard(card, i, { selected, sections, group, colour, later, b
   del.title = "Supprimer la cartouche";
   buttons.append(hist, del);
   const head = el("div", "card-head");
+  const num = el("span", "card-num", String(Number(node.dataset.i) + 1));
   const title = el("span", "card-title");
   title.dataset.notr = ""; // the author's words are never translated
-  head.append(el("span", "card-num", String(i + 1)), title);
+  head.append(num, title);
   const tags = el("div", "card-tags");
-  tags.append(sectionPicker(card, sections, group), el("span", "card-tag"), el("span", "wcx"));
+  const sec = el("select", "card-sec");
+  sec.title = "Assigner à une section";
+  // Section names are the author's: composed here, never swept.
+  sec.dataset.notr = "";
+  fillSections(sec, card, sections, group);
+  const tag = el("span", "card-tag");
+  const wcx = el("span", "wcx");
+  tags.append(sec, tag, wcx);
   const summary = el("div", "card-sum");
   summary.dataset.notr = "";
-  node.append(el("span", "grip", "⠿"), buttons, head, tags, summary);
-  if (!refreshCard(node, card, colour, { budget })) later.push([node, card]);
-  return node;
+  node.replaceChildren(el("span", "grip", "⠿"), buttons, head, tags, summary);
+  partsOf.set(node, { num, title, sec, tag, wcx, summary, sections, group, face: {} });
+  const counted = refreshCard(node, card, colour, { budget });
+  applyLang(node);
+  return counted;
 }
 
-// Returns false when the card's count was left for later (see countLater);
-// `budget` ({ left }) is what this pass may still count at once.
-export function refreshCard(node, card, colour, { budget = null } = {}) {
-  const c = colour(card.s);
-  setStyle(node, "border-left-color", c);
-  setText(node.querySelector(".card-title"), card.t);
-  setText(node.querySelector(".card-sum"), card.x);
-  const tag = node.querySelector(".card-tag");
-  setText(tag, card.s);
-  setStyle(tag, "background", c);
-  const wcx = node.querySelector(".wcx");
-  if (budget && countsLater(card, budget)) {
-    setText(wcx, "…");
-    setClass(wcx, "wcx");
-    return false;
+// The position shown and carried by a card element.
+export function placeCard(node, i) {
+  const value = String(i);
+  if (node.dataset.i === value) return;
+  node.dataset.i = value;
+  const parts = partsOf.get(node);
+  if (parts) parts.num.textContent = String(i + 1);
+}
+
+// The section droplist, with the project's sections as they are now.
+export function refreshSections(node, card, sections, group) {
+  const parts = partsOf.get(node);
+  if (!parts) return;
+  if (parts.sections !== sections || parts.group !== group) {
+    fillSections(parts.sec, card, sections, group);
+    parts.sections = sections;
+    parts.group = group;
+  } else if (parts.sec.value !== card.p) {
+    parts.sec.value = card.p;
   }
-  const { n, v } = measures(card);
-  const b = badge(n, v);
-  setText(wcx, b.text);
-  setClass(wcx, "wcx " + b.style);
-  return true;
+}
+
+// Sets again what a built card shows of its record, touching only what
+// differs from what it was last given (a text the translation swept stays
+// as swept). Returns false when the card's count was left for later (see
+// countLater); `budget` ({ left }) is what this pass may still count at once.
+export function refreshCard(node, card, colour, { budget = null } = {}) {
+  const parts = partsOf.get(node);
+  if (!parts) return true;
+  const face = parts.face;
+  let changed = false;
+  const put = (key, target, value) => {
+    const text = value === undefined || value === null ? "" : String(value);
+    if (face[key] === text) return;
+    face[key] = text;
+    if (target.textContent !== text) target.textContent = text;
+    changed = true;
+  };
+  const c = colour(card.s);
+  if (face.colour !== c) {
+    node.style.setProperty("border-left-color", c);
+    parts.tag.style.setProperty("background", c);
+    face.colour = c;
+  }
+  put("t", parts.title, card.t);
+  put("x", parts.summary, card.x);
+  put("s", parts.tag, card.s);
+  let counted = true;
+  let b = { text: "…", style: "" };
+  if (budget && countsLater(card, budget)) counted = false;
+  else {
+    const { n, v } = measures(card);
+    b = badge(n, v);
+  }
+  put("wcx", parts.wcx, b.text);
+  const style = b.style ? "wcx " + b.style : "wcx";
+  if (parts.wcx.className !== style) parts.wcx.className = style;
+  if (changed) applyLang(node);
+  return counted;
 }
 
 // Counts the cards left for later, one per task, while the page stays free.
@@ -123,22 +185,3 @@ export function countLater(pending, colour) {
   if (pending.length) setTimeout(next, 0);
 }
 
-// Writing only what changed keeps a keystroke from relaying out every card.
-function setText(node, text) {
-  const value = text === undefined || text === null ? "" : String(text);
-  if (node.textContent !== value) node.textContent = value;
-}
-
-// A colour is compared as written, whatever the property turns it into.
-const written = new WeakMap(); // node -> { property: value }
-function setStyle(node, property, value) {
-  const seen = written.get(node) || {};
-  if (seen[property] === value) return;
-  seen[property] = value;
-  written.set(node, seen);
-  node.style.setProperty(property, value);
-}
-
-function setClass(node, name) {
-  if (node.className !== name) node.className = name;
-}

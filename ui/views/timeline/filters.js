@@ -2,7 +2,7 @@
 // and which cards show. The filters live in memory only.
 import { ws } from "../../model/state.js";
 import { groupLabel } from "../../model/records.js";
-import { filterCount, isShown, secCount, sectionsOf } from "../../model/order.js";
+import { filterCount, isShown, secCount, secCounts, sectionsOf } from "../../model/order.js";
 import { applyLang, tr } from "../../toolkit/i18n.js";
 import { groupWord } from "../../toolkit/phrases.js";
 
@@ -32,7 +32,8 @@ function closeMenu(list) {
   list.closest(".menu")?.classList.remove("open");
 }
 
-export function makeFilters(root) {
+// `cards` is the card list, which shows the cards the filters let through.
+export function makeFilters(root, cards) {
   const state = { status: "all", section: "all" };
   const part = (sel) => root.querySelector(sel);
 
@@ -69,13 +70,14 @@ export function makeFilters(root) {
     const sections = sectionsOf(ws.beats);
     if (state.section !== "all" && !sections.includes(state.section)) state.section = "all";
     const group = groupWord(groupLabel());
+    const counts = secCounts(ws.beats);
     const choose = (value) => () => {
       closeMenu(list);
       setSecFilter(value);
     };
     list.replaceChildren(
       entry(tr("Toutes"), secCount(ws.beats, "all"), state.section === "all", choose("all")),
-      ...sections.map((s) => entry(group + " " + s, secCount(ws.beats, s), state.section === s, choose(s))),
+      ...sections.map((s) => entry(group + " " + s, counts.get(s) ?? 0, state.section === s, choose(s))),
     );
     const on = state.section !== "all";
     button.textContent = on ? group + " " + state.section + " ▾" : tr("Afficher ▾");
@@ -87,11 +89,18 @@ export function makeFilters(root) {
     if (menu) applyLang(menu);
   };
 
+  const shows = (card) => Boolean(card) && isShown(card, state.status, state.section);
+
   function applyFilter() {
-    for (const node of part("#list").querySelectorAll(".card")) {
-      const card = ws.beats[Number(node.dataset.i)];
-      node.classList.toggle("off", !card || !isShown(card, state.status, state.section));
-    }
+    cards.applyFilter(shows);
+  }
+
+  // One edited card (`node` its element in the list, or null).
+  function applyTo(node, card) {
+    const shown = shows(card);
+    if (cards.isLarge()) {
+      if (shown !== Boolean(node)) applyFilter();
+    } else if (node) node.classList.toggle("off", !shown);
   }
 
   function setFilter(value) {
@@ -107,13 +116,16 @@ export function makeFilters(root) {
     applyFilter();
   }
 
-  // After a rendering: the counts, and the section menu when sections may have changed.
-  function refresh(sectionsToo) {
+  // After a rendering: the counts, and the section menu when sections may
+  // have changed; the visibility of every card unless `cards` is false (an
+  // edit applies it to its own card).
+  function refresh(sectionsToo, { cards: all = true } = {}) {
     buildStatusMenu();
     if (sectionsToo) buildSectionMenu();
-    applyFilter();
+    if (all) applyFilter();
     translateStatusMenu();
   }
 
-  return { refresh, buildSectionMenu, setFilter, setSecFilter };
+  cards.applyFilter(shows);
+  return { refresh, applyTo, buildSectionMenu, setFilter, setSecFilter };
 }

@@ -6,10 +6,11 @@ import { EV } from "../../platform/events.js";
 import { ws } from "../../model/state.js";
 import { groupLabel } from "../../model/records.js";
 import { sectionsOf } from "../../model/order.js";
-import { applyLang, onLangApplied } from "../../toolkit/i18n.js";
+import { onLangApplied } from "../../toolkit/i18n.js";
 import { toggleMenu } from "../../toolkit/menus.js";
 import { dialogOpen } from "../../toolkit/modal.js";
-import { COUNT_NOW_BUDGET, buildCard, countLater, refreshCard, statusColours } from "./cards.js";
+import { COUNT_NOW_BUDGET, statusColours } from "./cards.js";
+import { makeCardList } from "./card-list.js";
 import { makeFilters } from "./filters.js";
 import { updateGauge } from "./gauge.js";
 
@@ -23,58 +24,68 @@ function typingTarget(node) {
 // cardSetSection, cardShiftSection, deleteCard, openHistory.
 export function mountTimeline(root, commands) {
   const list = root.querySelector("#list");
-  const filters = makeFilters(root);
-  const drag = { i: null }; // position of the card being dragged
+  const cardList = makeCardList(list);
+  const filters = makeFilters(root, cardList);
+  const drag = { i: null, node: null }; // position and element of the card being dragged
   const historyOpen = () => ws.histCard !== null;
 
   function render() {
     if (historyOpen()) return;
     // A card that held the focus hands it on to the card selected after the redraw.
     const hadFocus = list.contains(document.activeElement) && document.activeElement.matches(".card");
-    const later = [];
-    const budget = { left: COUNT_NOW_BUDGET };
-    const options = { sections: sectionsOf(ws.beats), group: groupLabel(), colour: statusColours(), later, budget };
-    list.replaceChildren(...ws.beats.map((card, i) => buildCard(card, i, { ...options, selected: i === ws.sel })));
-    countLater(later, options.colour);
-    filters.refresh(true);
+    // The menus first: a section filter whose section is gone falls back
+    // before the cards are shown through it.
+    filters.refresh(true, { cards: false });
+    const look = { sections: sectionsOf(ws.beats), group: groupLabel(), colour: statusColours() };
+    cardList.sync(ws.beats, ws.sel, look, { left: COUNT_NOW_BUDGET });
     updateGauge(root);
-    applyLang(list);
-    if (hadFocus) list.querySelector(`.card[data-i="${ws.sel}"]`)?.focus({ preventScroll: true });
+    if (hadFocus) {
+      const selected = cardList.nodeAt(ws.sel);
+      if (selected && document.activeElement !== selected) selected.focus({ preventScroll: true });
+    }
   }
 
-  // Light refresh after a content edit: no card or droplist rebuilt.
-  function render2() {
+  // Light refresh after a content edit: no card or droplist rebuilt. With a
+  // record, only that record's card; without, every card built.
+  function render2(edited) {
     if (historyOpen()) return;
-    const colour = statusColours();
-    const later = [];
-    const budget = { left: COUNT_NOW_BUDGET };
-    for (const node of list.querySelectorAll(".card")) {
-      const card = ws.beats[Number(node.dataset.i)];
-      if (card && !refreshCard(node, card, colour, { budget })) later.push([node, card]);
+    if (edited && typeof edited === "object" && !Array.isArray(edited)) {
+      const node = cardList.refreshOne(edited);
+      if (node) filters.applyTo(node, edited);
+      filters.refresh(false, { cards: false });
+    } else {
+      cardList.refreshAll(statusColours(), { left: COUNT_NOW_BUDGET });
+      filters.refresh(false);
     }
-    countLater(later, colour);
-    filters.refresh(false);
     updateGauge(root);
-    applyLang(list);
   }
 
   // An edit's refresh waits until the frame that shows the edit is painted:
   // a card's count changing in the same frame as the typed letter made the
   // engine repaint everything between the card and the editor (~30 ms).
-  let refreshQueued = false;
-  function refreshAfterFrame() {
-    if (refreshQueued) return;
-    refreshQueued = true;
+  // Edits to several cards before then are all refreshed.
+  const editedSince = new Set();
+  function refreshAfterFrame({ card } = {}) {
+    const queued = editedSince.size > 0;
+    editedSince.add(card ?? null);
+    if (queued) return;
     requestAnimationFrame(() =>
       setTimeout(() => {
-        refreshQueued = false;
-        render2();
+        const edited = [...editedSince];
+        editedSince.clear();
+        if (edited.includes(null)) render2();
+        else for (const card of edited) render2(card);
       }, 0),
     );
   }
 
-  const reveal = (i) =>
-    list.querySelector(`.card[data-i="${i}"]`)?.scrollIntoView({ block: "nearest", behavior: "smooth" });
+  // A card of a large project is put in the list before it is scrolled to;
+  // a far one is jumped to, as a smooth scroll across thousands of cards
+  // would take seconds.
+  const reveal = (i, smooth = true) => {
+    const far = cardList.bringNear(i);
+    cardList.nodeAt(i)?.scrollIntoView({ block: "nearest", behavior: smooth && !far ? "smooth" : "auto" });
+  };
 
   on(EV.PROJECT_LOADED, render);
   on(EV.CARDS_CHANGED, ({ reveal: at }) => {
@@ -82,14 +93,26 @@ export function mountTimeline(root, commands) {
     if (at !== undefined && at !== null) reveal(at);
   });
   on(EV.CARD_EDITED, refreshAfterFrame);
-  on(EV.PALETTE_CHANGED, render2);
+  on(EV.PALETTE_CHANGED, () => render2());
   // Texts composed from counts and section words are built in the language.
-  onLangApplied(render);
+  onLangApplied(() => {
+    cardList.forget();
+    render();
+  });
 
   const cardOf = (e) => (e.target instanceof Element ? e.target.closest(".card") : null);
   const posOf = (node) => Number(node.dataset.i);
   const clearDropLines = (except) => {
     for (const n of list.querySelectorAll(".card.dropline")) if (n !== except) n.classList.remove("dropline");
+  };
+
+  // The dragged card may have left the list meanwhile (a large project's
+  // list holds the cards near the screen only).
+  const clearDragMarks = () => {
+    drag.node?.classList.remove("dragging");
+    drag.node = null;
+    for (const n of list.querySelectorAll(".card.dragging")) n.classList.remove("dragging");
+    clearDropLines(null);
   };
 
   // Card events are delegated from the list, which outlives every rendering.
@@ -117,6 +140,7 @@ export function mountTimeline(root, commands) {
       const node = cardOf(e);
       if (!node) return;
       drag.i = posOf(node);
+      drag.node = node;
       node.classList.add("dragging");
       e.dataTransfer.effectAllowed = "move";
       e.dataTransfer.setData("text/plain", String(drag.i));
@@ -137,15 +161,16 @@ export function mountTimeline(root, commands) {
       const node = cardOf(e);
       if (!node || drag.i === null) return;
       e.preventDefault();
-      // The dragged card is rebuilt, so its own dragend never reaches the list.
+      // The dragged card moves in the list, and its own dragend may never
+      // reach it: the drag's marks are cleared here.
       const from = drag.i;
       drag.i = null;
+      clearDragMarks();
       commands.dropCard(from, posOf(node));
     },
     dragend() {
       drag.i = null;
-      for (const n of list.querySelectorAll(".card.dragging")) n.classList.remove("dragging");
-      clearDropLines(null);
+      clearDragMarks();
     },
   };
   for (const [name, handler] of Object.entries(listEvents)) list.addEventListener(name, handler);
@@ -172,5 +197,5 @@ export function mountTimeline(root, commands) {
     toggleMenu(secBtn);
   });
 
-  return { render, render2 };
+  return { render, render2, reveal };
 }
