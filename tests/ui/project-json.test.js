@@ -104,6 +104,57 @@ test("each value says which stretch of the previous one it replaced, and its len
   }
 });
 
+// Edits that name the records they changed, as the commands tell the save.
+const toldEdits = [
+  (cards, r) => {
+    const c = pick(cards, r);
+    c.full += "b";
+    return c;
+  },
+  (cards, r) => {
+    const c = pick(cards, r);
+    c.hist = [{ ts: 7, full: c.full }, ...(Array.isArray(c.hist) ? c.hist : [])].slice(0, 3);
+    return [c];
+  },
+  (cards, r) => {
+    const i = Math.floor(r() * cards.length);
+    const [c] = cards.splice(i, 1);
+    cards.splice(Math.floor(r() * (cards.length + 1)), 0, c);
+    return [];
+  },
+  (cards, r) => {
+    const c = makeCard(r, cards.length + 500);
+    cards.splice(Math.floor(r() * cards.length), 0, c);
+    return [c];
+  },
+  (cards, r) => {
+    const [c] = cards.splice(Math.floor(r() * cards.length), 1);
+    c.p = "II";
+    cards.push(c);
+    return [c];
+  },
+];
+
+test("a value told which records changed, or that only the order did, is the same text", () => {
+  for (let seed = 1; seed <= 20; seed++) {
+    const r = rng(seed);
+    const cards = Array.from({ length: 8 }, (_, k) => makeCard(r, k));
+    let previous = projectValue(cards, []);
+    for (let step = 0; step < 120; step++) {
+      const told = r() < 0.8;
+      const e = Math.floor(r() * (told ? toldEdits.length : 3)); // untold: the first plain edits
+      const changed = told ? toldEdits[e](cards, r) : (edits[e](cards, r), null);
+      const value = projectValue(cards, changed);
+      const label = `seed ${seed}, step ${step}, ${told ? "told" : "untold"} edit ${e}`;
+      assert.equal(value.text(), JSON.stringify(cards), label);
+      const { at, remove, insert } = value.edit;
+      const before = previous.text();
+      assert.equal(before.slice(0, at) + insert + before.slice(at + remove), value.text(), label);
+      previous = value;
+    }
+  }
+});
+
 test("odd lists and members serialise as JSON.stringify does", () => {
   const dated = { id: "d", when: new Date(0) };
   const withToJSON = { id: "j", toJSON: () => "J" };

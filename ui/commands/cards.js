@@ -11,6 +11,9 @@ import { flash } from "../toolkit/flash.js";
 import { uiPrompt } from "../toolkit/dialogs.js";
 
 const changed = (detail = {}) => emit(EV.CARDS_CHANGED, detail);
+// Each command tells the save which records it changed: on a project of
+// thousands, the others are then not compared again. A move changes none.
+const UNCHANGED = [];
 
 export function selectCard(i) {
   if (ws.sel !== null && ws.sel !== i) histSnap(false);
@@ -26,7 +29,7 @@ export function addCard() {
   ws.beats.splice(at, 0, card);
   ws.sel = at;
   changed({ reveal: at });
-  return save();
+  return save([card]);
 }
 
 // Moves the card at `from` just before the card now at `target`.
@@ -34,7 +37,7 @@ export function dropCard(from, target) {
   if (target === from || !ws.beats[from] || !ws.beats[target]) return;
   ws.sel = placeBefore(ws.beats, from, target);
   changed();
-  return save();
+  return save(UNCHANGED);
 }
 
 export function mv(i, d) {
@@ -43,26 +46,28 @@ export function mv(i, d) {
   [ws.beats[i], ws.beats[j]] = [ws.beats[j], ws.beats[i]];
   ws.sel = j;
   changed();
-  return save();
+  return save(UNCHANGED);
 }
 
 // Files the card into `name` and selects it there.
 export function assignSection(i, name) {
-  if (!ws.beats[i]) return;
+  const card = ws.beats[i];
+  if (!card) return;
   ws.sel = placeInSection(ws.beats, i, name);
   changed({ reveal: ws.sel });
-  return save();
+  return save([card]);
 }
 
 // Files the card into `name`, keeping whatever card was selected.
 export function moveToSection(i, name) {
-  if (!ws.beats[i]) return;
+  const card = ws.beats[i];
+  if (!card) return;
   const selected = ws.beats[ws.sel];
   placeInSection(ws.beats, i, name);
   const at = selected === undefined ? -1 : ws.beats.indexOf(selected);
   ws.sel = at < 0 ? null : at;
   changed();
-  return save();
+  return save([card]);
 }
 
 // The name for a new section, asked of the author; null when none is given.

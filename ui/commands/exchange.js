@@ -7,6 +7,7 @@ import { ws } from "../model/state.js";
 import { PROJTYPES, cardId, curProjType, newProjectFile, normCard, slug } from "../model/records.js";
 import { idxSave, save } from "../model/storage.js";
 import { currentEntry, makeCurrent } from "../model/workspace.js";
+import { afterPaint } from "../toolkit/dom.js";
 import { flash } from "../toolkit/flash.js";
 import { alertT, confirmT } from "../toolkit/dialogs.js";
 import { snapshotBefore } from "./snapshot-before.js";
@@ -78,7 +79,9 @@ export function importAsNew(title, type, cards) {
   ws.PROJ_LIST.push({ name: title, file, type: kind });
   idxSave();
   ws.CUR_TYPE = kind;
-  makeCurrent(file, cards);
+  // The cards show before the project is written: a file of thousands of
+  // cartouches takes a while to write.
+  makeCurrent(file, cards, afterPaint);
   flash("nouveau projet importé ✓");
 }
 

@@ -115,7 +115,7 @@ function cardJSON(card) {
 // output is the segments followed by "]". The last output of each list is
 // kept with its segment offsets, so that the next one can say which
 // segments it replaced without comparing the whole text.
-const lastOutput = new WeakMap(); // card list -> { parts, offsets, records }
+const lastOutput = new WeakMap(); // card list -> { parts, offsets }
 
 function assemble(parts, from, to) {
   let out = "";
@@ -163,30 +163,34 @@ const plainValue = (json) => ({ ...lazyText(json.length, () => json), edit: null
 // A list JSON.stringify writes as its items, one by one.
 const isPlainList = (cards) => Array.isArray(cards) && Object.getPrototypeOf(cards) === Array.prototype && !("toJSON" in cards);
 
-// The segments of `cards` when only `edited` may have changed since the
-// last value, the list's order and records being the same: the other cards
-// are not looked at again (on a large project, comparing every card is what
-// a keystroke would cost). Null when that does not hold.
+// The segments of `cards` when only the records in `edited` may have
+// changed since they were last written (the others, wherever they now stand,
+// being as they were): the other cards are not looked at again (on a large
+// project, comparing every card is what a keystroke or a move would cost).
+// Null when the list has no previous value.
 function partsAfterEdit(cards, edited, last) {
-  const records = last?.records;
-  if (!records || records.length !== cards.length) return null;
-  for (let i = 0; i < cards.length; i++) if (records[i] !== cards[i]) return null;
-  const at = cards.indexOf(edited);
-  if (at < 0) return null;
-  const parts = last.parts.slice();
-  parts[at] = cardJSON(edited);
+  if (!last) return null;
+  const changed = new Set(edited);
+  const parts = new Array(cards.length);
+  for (let i = 0; i < cards.length; i++) {
+    const card = cards[i];
+    const entry = changed.has(card) ? null : memo.get(card);
+    parts[i] = entry ? entry.json : cardJSON(card);
+  }
   return parts;
 }
 
-// `edited`, when given, is the one card that may have changed since the
-// list's last value (the order and every other card being as they were).
+// `edited`, when given, lists the only records that may have changed since
+// the list's last value (a record, or a list of them; an empty list when
+// only the order changed). Without it, every card is compared.
 export function projectValue(cards, edited = null) {
   if (!isPlainList(cards)) {
     return plainValue(JSON.stringify(cards) ?? "undefined");
   }
   const adoption = adopting.get(cards);
   if (adoption) while (adoption.step());
-  let parts = edited ? partsAfterEdit(cards, edited, lastOutput.get(cards)) : null;
+  const known = edited === null || edited === undefined ? null : Array.isArray(edited) ? edited : [edited];
+  let parts = known ? partsAfterEdit(cards, known, lastOutput.get(cards)) : null;
   if (!parts) {
     parts = new Array(cards.length);
     for (let i = 0; i < cards.length; i++) parts[i] = cardJSON(cards[i]);
@@ -196,7 +200,7 @@ export function projectValue(cards, edited = null) {
     return plainValue("[]");
   }
   const offsets = offsetsOf(parts);
-  const output = { parts, offsets, records: cards.slice() };
+  const output = { parts, offsets };
   const value = lazyText(offsets[parts.length] + 1, () => "[" + parts.join(",") + "]");
   const last = lastOutput.get(cards);
   lastOutput.set(cards, output);
@@ -364,7 +368,7 @@ export function adoptStored(cards, text, onAdopted = () => {}) {
         return true;
       }
       const parts = cards.map((card) => memo.get(card).json);
-      const output = { parts, offsets: offsetsOf(parts), records: cards.slice() };
+      const output = { parts, offsets: offsetsOf(parts) };
       lastOutput.set(cards, output);
       end();
       onAdopted(output);

@@ -6,6 +6,7 @@ import { EV } from "../platform/events.js";
 import { ws } from "./state.js";
 import { DEFAULT_FILE, slug } from "./records.js";
 import { projectValue } from "./project-json.js";
+import { unreadVersions } from "./unread-versions.js";
 
 // Told once per run of refusals, not at every keystroke of it.
 kv.setRefusalHandler((reason) => emit(EV.SAVE_REFUSED, { reason }));
@@ -37,6 +38,21 @@ export function projSave(edited = null) {
   markDirty("projDirty");
   const value = projectValue(ws.beats, edited);
   return kv.setItem("qelm:ovr:" + ws.PROJ_FILE, value, value.edit);
+}
+
+// A project stored whole under `file` for the first time (a new, imported
+// or restored one). Resolves as projSave; `written` is the text stored, or
+// null when it went as a project value (cards with versions still unread:
+// writing them as text would read them all).
+export function storeNewProject(file, cards) {
+  markDirty("projDirty");
+  const key = "qelm:ovr:" + file;
+  if (cards.some((card) => unreadVersions(card))) {
+    const value = projectValue(cards);
+    return { written: null, committed: kv.setItem(key, value, value.edit) };
+  }
+  const text = JSON.stringify(cards);
+  return { written: text, committed: kv.setItem(key, text) };
 }
 
 export function idxSave() {

@@ -5,7 +5,7 @@ import { emit } from "../platform/hub.js";
 import { EV } from "../platform/events.js";
 import { ws } from "./state.js";
 import { DEFAULT_FILE, DEFAULT_NAME, curProjType, normCard, seedCards } from "./records.js";
-import { lsGet, projSave } from "./storage.js";
+import { lsGet, storeNewProject } from "./storage.js";
 import { adoptStored } from "./project-json.js";
 import { parseProject } from "./unread-versions.js";
 
@@ -58,13 +58,23 @@ export function loadProject(file) {
   afterLoad();
 }
 
-// Makes `file` the current project with `cards`, stored at once.
-export function makeCurrent(file, cards) {
+// Makes `file` the current project with `cards`, and stores it whole; its
+// cards are then matched with the text written in the background, as for a
+// project read from the store. With `shown` (giving a promise that the page
+// has shown it), a large project appears before it is written: the write is
+// held meanwhile, so that closing the window waits for it. Resolves as projSave.
+export function makeCurrent(file, cards, shown = null) {
   ws.PROJ_FILE = file;
   kv.setItem("qelm:cur", file);
   ws.beats = cards;
-  projSave();
+  const store = () => {
+    const { written, committed } = storeNewProject(file, cards);
+    if (written !== null) adoptLater("qelm:ovr:" + file, cards, written);
+    return committed;
+  };
+  const committed = shown ? null : store();
   afterLoad();
+  return committed ?? kv.hold(shown().then(store));
 }
 
 // Resolves true once a project's cards and notes are in the page's copy of

@@ -313,6 +313,16 @@ export function removeItem(key) {
   return write(key, null);
 }
 
+// A write decided now and sent a little later (once a frame is shown):
+// flush() waits for it as for one already sent.
+export function hold(promise) {
+  const held = Promise.resolve(promise)
+    .catch(() => false)
+    .finally(() => inflight.delete(held));
+  inflight.add(held);
+  return promise;
+}
+
 // Resolves once every write sent so far has been answered; refused writes
 // get one more try first. The host awaits this before the window closes.
 export async function flush() {

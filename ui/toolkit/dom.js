@@ -12,3 +12,16 @@ export function el(tag, props = {}, ...children) {
   node.append(...children);
   return node;
 }
+
+// Resolves once the page has shown a frame with what was just drawn (or
+// after a short while, in a window that shows none).
+export const afterPaint = () =>
+  new Promise((resolve) => {
+    const timer = setTimeout(resolve, 100);
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        clearTimeout(timer);
+        resolve();
+      }, 0),
+    );
+  });
