@@ -19,8 +19,12 @@ export function statVar(s) {
   return "--dev";
 }
 
+// Counted without building a list: the counts follow every keystroke.
 export function filterCount(cards, value) {
-  return value === "all" ? cards.length : cards.filter((c) => c.s === value).length;
+  if (value === "all") return cards.length;
+  let n = 0;
+  for (const c of cards) if (c.s === value) n++;
+  return n;
 }
 
 export function secCount(cards, value) {
@@ -41,7 +45,7 @@ export function isShown(card, filterS, filterSec) {
 // Written share as a whole percentage, halves going up, in integers so
 // that 1 of 8 gives 13 and not 12 through a rounding error.
 export function progress(cards) {
-  const written = cards.filter((c) => c.s === STATUS_WRITTEN).length;
+  const written = filterCount(cards, STATUS_WRITTEN);
   const total = cards.length;
   const pct = total ? Math.floor((200 * written + total) / (2 * total)) : 0;
   return { written, total, pct };

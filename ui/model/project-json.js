@@ -115,7 +115,7 @@ function cardJSON(card) {
 // output is the segments followed by "]". The last output of each list is
 // kept with its segment offsets, so that the next one can say which
 // segments it replaced without comparing the whole text.
-const lastOutput = new WeakMap(); // card list -> { parts, offsets }
+const lastOutput = new WeakMap(); // card list -> { parts, offsets, records (the cards they were written from) }
 
 function assemble(parts, from, to) {
   let out = "";
@@ -172,10 +172,12 @@ function partsAfterEdit(cards, edited, last) {
   if (!last) return null;
   const changed = new Set(edited);
   const parts = new Array(cards.length);
+  const { records } = last;
   for (let i = 0; i < cards.length; i++) {
     const card = cards[i];
-    const entry = changed.has(card) ? null : memo.get(card);
-    parts[i] = entry ? entry.json : cardJSON(card);
+    if (changed.has(card)) parts[i] = cardJSON(card);
+    else if (records[i] === card) parts[i] = last.parts[i];
+    else parts[i] = memo.get(card)?.json ?? cardJSON(card);
   }
   return parts;
 }
@@ -200,7 +202,7 @@ export function projectValue(cards, edited = null) {
     return plainValue("[]");
   }
   const offsets = offsetsOf(parts);
-  const output = { parts, offsets };
+  const output = { parts, offsets, records: cards.slice() };
   const value = lazyText(offsets[parts.length] + 1, () => "[" + parts.join(",") + "]");
   const last = lastOutput.get(cards);
   lastOutput.set(cards, output);
@@ -368,7 +370,7 @@ export function adoptStored(cards, text, onAdopted = () => {}) {
         return true;
       }
       const parts = cards.map((card) => memo.get(card).json);
-      const output = { parts, offsets: offsetsOf(parts) };
+      const output = { parts, offsets: offsetsOf(parts), records: cards.slice() };
       lastOutput.set(cards, output);
       end();
       onAdopted(output);
