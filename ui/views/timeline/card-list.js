@@ -4,7 +4,7 @@
 // A large project shows only the cards in and near the visible part of the
 // list, between two spacers that hold the room of the others: the engine
 // lays out a few dozen cards, whatever the length of the project.
-import { buildCard, cardShell, countLater, isBuilt, placeCard, refreshCard, refreshSections } from "./cards.js";
+import { COUNT_NOW_BUDGET, buildCard, cardShell, countLater, isBuilt, placeCard, refreshCard, refreshSections } from "./cards.js";
 
 // From this many cards, only the cards near the screen are in the list.
 export const LARGE_FROM = 150;
@@ -55,7 +55,7 @@ function scrollerOf(node) {
 
 // `list` is the element that holds the cards.
 export function makeCardList(list) {
-  const nodeOf = new WeakMap(); // card record -> its element
+  let nodeOf = new WeakMap(); // card record -> its element
   const heightOf = new WeakMap(); // card record -> its card's measured height
   let measured = { count: 0, sum: 0 };
   let cards = []; // the records, in list order
@@ -153,7 +153,7 @@ export function makeCardList(list) {
 
   // Large project: the shown cards from `first` to `last` (shown indices)
   // in the list, the spacers holding the room of the others.
-  function place(first, last, budget = { left: Infinity }) {
+  function place(first, last, budget = { left: COUNT_NOW_BUDGET }) {
     if (!shown.length) {
       arrange([]);
       inList = [];
@@ -187,7 +187,7 @@ export function makeCardList(list) {
   let placing = false;
   let revealedAt = -Infinity;
   const ours = () => [...list.children].every((n) => n === above || n === below || n.classList.contains("card"));
-  function follow(around = null) {
+  function follow(around = null, budget = undefined) {
     if (!large || placing || !look) return;
     placing = true;
     try {
@@ -205,7 +205,7 @@ export function makeCardList(list) {
           last = k + 10;
         }
       }
-      place(first, last);
+      place(first, last, budget);
       // Heights measured: the tops are set again from them.
       let changed = false;
       for (const node of inList) {
@@ -245,7 +245,7 @@ export function makeCardList(list) {
     list.classList.toggle("large", large);
     if (large) {
       measureAll();
-      follow();
+      follow(null, budget);
       return;
     }
     const used = new Set();
@@ -326,9 +326,11 @@ export function makeCardList(list) {
       revealedAt = performance.now();
       return far;
     },
-    // The next rendering builds every droplist again (its words are the language's).
+    // The next rendering builds every card again: cards out of the list
+    // missed the translation of the page.
     forget: () => {
       look = null;
+      nodeOf = new WeakMap();
     },
     nodeAt: (i) => {
       const node = nodeOf.get(cards[i]);
