@@ -246,6 +246,7 @@ export function makeCardList(list) {
     if (large) {
       measureAll();
       follow(null, budget);
+      followSoon();
       return;
     }
     const used = new Set();
@@ -294,6 +295,18 @@ export function makeCardList(list) {
   // Scroll events come before the frame's animation callbacks: the cards
   // scrolled to are in the list before the frame is painted.
   const scrollsList = (target) => target === document || (target instanceof Node && target.contains(list));
+  // Once more at the next frame: a rendering during start-up or before a
+  // change of layout saw the list where it no longer is.
+  let soon = false;
+  function followSoon() {
+    if (soon) return;
+    soon = true;
+    requestAnimationFrame(() => {
+      soon = false;
+      if (large && ours()) follow();
+    });
+  }
+
   // (Another view may hold the list meanwhile: the version history.)
   addEventListener("scroll", (e) => large && scrollsList(e.target) && ours() && follow(), { capture: true, passive: true });
   addEventListener("resize", () => large && ours() && follow());
