@@ -12,7 +12,7 @@ const pieceLimit = (a, b) => 16 * (a + b) + 1024;
 // Work (tokens looked at) allowed to the anchoring, per token of both texts.
 const ANCHOR_WORK = 8;
 // Tokens handled between two pauses.
-const SLICE = 1 << 15;
+const SLICE = 1 << 13;
 
 // Where the paragraphs of a text start, as token numbers, with its token
 // count at the end: a paragraph ends with the white space that holds a line

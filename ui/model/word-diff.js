@@ -275,13 +275,15 @@ export function* walk(A, B, atA, atB, left, right, limit, kept = KEPT) {
 
 // The walk over a small piece, by its table of longest common tails
 // (n + 1) × (m + 1) counts, which a few hundred tokens fill in no time.
+// `L` holds at least (n + 1) × (m + 1) counts, whatever they are on entry.
 const TABLE_CELLS = 1 << 14;
-function tableWalk(A, B, atA, atB, left, right) {
+function tableWalk(A, B, atA, atB, left, right, L) {
   const n = A.length;
   const m = B.length;
   const w = m + 1;
-  const L = new Uint16Array((n + 1) * w);
+  L.fill(0, n * w, (n + 1) * w);
   for (let i = n - 1; i >= 0; i--) {
+    L[i * w + m] = 0;
     for (let j = m - 1; j >= 0; j--) {
       const c = i * w + j;
       if (A[i] === B[j]) L[c] = L[c + w + 1] + 1;
@@ -301,11 +303,11 @@ function tableWalk(A, B, atA, atB, left, right) {
   right.push(atB[j], atB[m], "add");
 }
 
-// The walk over a piece of two texts: by its table when small, else as
-// `walk`, giving up past `limit` work.
-function* walkPiece(A, B, atA, atB, left, right, limit, kept) {
+// The walk over a piece of two texts: by its table when small (`table`
+// has room for TABLE_CELLS counts), else as `walk`, giving up past `limit` work.
+function* walkPiece(A, B, atA, atB, left, right, limit, kept, table) {
   if ((A.length + 1) * (B.length + 1) <= TABLE_CELLS) {
-    tableWalk(A, B, atA, atB, left, right);
+    tableWalk(A, B, atA, atB, left, right, table);
     return true;
   }
   return yield* walk(A, B, atA, atB, left, right, limit, kept);
@@ -347,8 +349,9 @@ export function* diffSteps(a, b, kept = KEPT, bound = BOUND) {
   if (least * least <= 2 * bound && (yield* walk(A, B, atA, atB, left, right, bound, kept))) {
     return { left: left.end(), right: right.end() };
   }
+  const table = new Uint16Array(TABLE_CELLS);
   yield* align({ A, B, atA, atB, textA, textB }, left, right, (A2, B2, atA2, atB2, limit) =>
-    walkPiece(A2, B2, atA2, atB2, left, right, limit, kept),
+    walkPiece(A2, B2, atA2, atB2, left, right, limit, kept, table),
   );
   return { left: left.end(), right: right.end(), simplified: true };
 }

@@ -16,9 +16,11 @@ import { wordCount } from "../../toolkit/phrases.js";
 
 const SCRIPT_TYPES = new Set(["scenario", "theatre"]);
 // A comparison that takes longer than this is finished in slices, so the
-// window keeps answering meanwhile.
-const SYNC_MS = 60;
-const SLICE_MS = 25;
+// window keeps answering meanwhile; its two sides are drawn in slices too.
+const SYNC_MS = 30;
+const SLICE_MS = 16;
+const DRAW_MS = 10;
+const SIMPLIFIED = "⚠ comparaison simplifiée : versions trop différentes, alignées par paragraphes";
 
 function button(text, className, action) {
   const b = el("button", { type: "button", class: className, text });
@@ -36,12 +38,11 @@ const titleOf = (card) => authors(el("span", { class: "h-title", text: String(ca
 const emptyLines = (...lines) => el("div", { class: "empty" }, ...lines.map((text) => el("div", { text })));
 
 // One side of a comparison, from its runs of tokens marked alike, in blocks
-// of a few dozen lines cut after a line break: a block out of sight is not
-// laid out, so a long text shows at once.
+// of a few dozen lines cut after a line break, handed over one at a time: a
+// block out of sight is not laid out, so a long text shows at once.
 const BLOCK_LINES = 40;
-export function renderTok(runs, side) {
+function* tokBlocks(runs, side) {
   const mark = side === "left" ? "rem" : "add";
-  const blocks = [];
   let nodes = [];
   let lines = 0;
   const add = (t, on) => {
@@ -54,14 +55,13 @@ export function renderTok(runs, side) {
       if (++lines < BLOCK_LINES) continue;
       add(t.slice(from, nl + 1), on);
       from = nl + 1;
-      blocks.push(authors(el("div", { class: "hv-block" }, ...nodes)));
+      yield authors(el("div", { class: "hv-block" }, ...nodes));
       nodes = [];
       lines = 0;
     }
     add(t.slice(from), on);
   }
-  if (nodes.length) blocks.push(authors(el("div", { class: "hv-block" }, ...nodes)));
-  return blocks;
+  if (nodes.length) yield authors(el("div", { class: "hv-block" }, ...nodes));
 }
 
 // `listRoot` is the timeline's card list, `editorRoot` the editor column.
@@ -171,30 +171,60 @@ export function mountHistory(listRoot, editorRoot, commands) {
     return [head, tools, versionBody(version.full)];
   }
 
-  // Fills the two columns once the comparison is done: at once when it is
-  // quick, else in slices, with a waiting line meanwhile.
-  function compareInto(left, right, a, b) {
+  // Fills the two columns once the comparison is done, a slice of blocks
+  // per turn of the page; the tool row says the comparison is under way
+  // until both are drawn, then whether it was simplified. A newer drawing
+  // of the view stops both the comparison and the drawing.
+  function compareInto(left, right, note, a, b) {
     const gen = ++generation;
-    const fill = (result) => {
-      lastDiff = { a, b, result };
-      left.replaceChildren(...renderTok(result.left, "left"));
-      right.replaceChildren(...renderTok(result.right, "right"));
+    const live = () => gen === generation;
+    let waiting = false;
+    const say = (node) => {
+      note.replaceChildren(...(node ? [node] : []));
+      applyLang(note);
     };
-    if (lastDiff && lastDiff.a === a && lastDiff.b === b) return fill(lastDiff.result);
+    const wait = () => {
+      if (!waiting) say(el("span", { class: "hv-wait", text: "comparaison en cours…" }));
+      waiting = true;
+    };
+    const draw = (result) => {
+      const sides = [
+        [left, tokBlocks(result.left, "left")],
+        [right, tokBlocks(result.right, "right")],
+      ];
+      const slice = () => {
+        if (!live()) return;
+        const end = performance.now() + DRAW_MS;
+        let more;
+        do {
+          more = false;
+          for (const [side, blocks] of sides) {
+            const r = blocks.next();
+            if (!r.done) side.append(r.value);
+            more ||= !r.done;
+          }
+        } while (more && performance.now() < end);
+        if (more) {
+          wait();
+          setTimeout(slice, 0);
+        } else say(result.simplified ? el("span", { class: "hv-simplified", text: SIMPLIFIED }) : null);
+      };
+      slice();
+    };
+    if (lastDiff && lastDiff.a === a && lastDiff.b === b) return draw(lastDiff.result);
     const steps = diffSteps(a, b);
     const run = (budget) => {
-      if (gen !== generation) return;
+      if (!live()) return;
       const end = performance.now() + budget;
       for (;;) {
         const r = steps.next();
-        if (r.done) return fill(r.value);
+        if (r.done) {
+          lastDiff = { a, b, result: r.value };
+          return draw(r.value);
+        }
         if (performance.now() > end) break;
       }
-      if (!left.firstChild) {
-        for (const side of [left, right]) side.replaceChildren(el("i", { class: "hv-wait", text: "comparaison en cours…" }));
-        applyLang(left);
-        applyLang(right);
-      }
+      wait();
       setTimeout(() => run(SLICE_MS), 0);
     };
     run(SYNC_MS);
@@ -219,7 +249,8 @@ export function mountHistory(listRoot, editorRoot, commands) {
         el("span", { class: "d-add", text: "ajouté" }),
       ),
     );
-    const tools = el("div", { class: "hv-tools" }, button("✕ Quitter la comparaison", "hv-leave", () => commands.leaveCompare()));
+    const note = el("span", { class: "hv-note" });
+    const tools = el("div", { class: "hv-tools" }, button("✕ Quitter la comparaison", "hv-leave", () => commands.leaveCompare()), note);
     const left = el("div", { class: "hv-diff" });
     const right = el("div", { class: "hv-diff" });
     const column = (k, version, text) =>
@@ -227,7 +258,7 @@ export function mountHistory(listRoot, editorRoot, commands) {
     applyLang(head);
     applyLang(tools);
     const cols = el("div", { class: "hv-cols" }, column(ka, va, left), column(kb, vb, right));
-    compareInto(left, right, txtOf(va.full), txtOf(vb.full));
+    compareInto(left, right, note, txtOf(va.full), txtOf(vb.full));
     return [head, tools, cols];
   }
 
