@@ -158,16 +158,17 @@ test("past its bound the comparison is simplified and says so; it still holds bo
   assert.ok(simplified > 2000);
 });
 
-test("two 60,000-word versions far apart: unchanged paragraphs anchor, changed ones are compared word by word", () => {
+test("two 60,000-word versions far apart: unchanged paragraphs anchor, rewritten ones are marked whole, edited ones word by word", () => {
   let seed = 5;
   const random = () => (seed = (seed * 1103515245 + 12345) & 0x7fffffff) / 0x80000000;
-  const vocabulary = Array.from({ length: 3000 }, (_, k) => "m" + k.toString(36));
-  const words = (count) => Array.from({ length: count }, () => vocabulary[Math.floor(random() * random() * vocabulary.length)]);
+  const vocabulary = (prefix) => Array.from({ length: 3000 }, (_, k) => prefix + k.toString(36));
+  const [before, after] = [vocabulary("m"), vocabulary("r")];
+  const words = (count, from) => Array.from({ length: count }, () => from[Math.floor(random() * random() * from.length)]);
   const paragraph = (ws) => ws.join(" ");
   // 4,000 paragraphs of 15 words; in the second version one in two is rewritten, one in ten has a word changed.
   const pairs = Array.from({ length: 4000 }, (_, p) => {
-    const old = words(15);
-    if (p % 2 === 1) return [old, words(15)];
+    const old = words(15, before);
+    if (p % 2 === 1) return [old, words(15, after)];
     if (p % 10 === 4) return [old, old.map((w, k) => (k === p % 15 ? "changé" : w))];
     return [old, old];
   });
@@ -176,13 +177,18 @@ test("two 60,000-word versions far apart: unchanged paragraphs anchor, changed o
   const got = diffWords(a, b);
   assert.equal(got.simplified, true);
   alignsBoth(got, a, b, "far apart");
-  // Each paragraph against its counterpart by the rule, line breaks unmarked.
+  // A rewritten paragraph marked with its line break; an edited one by the rule, its line break unmarked.
   const expected = { left: [], right: [] };
   for (const [p, [old, now]] of pairs.entries()) {
+    const nl = p + 1 < pairs.length ? "\n" : "";
+    if (p % 2 === 1) {
+      expected.left.push({ t: paragraph(old) + nl, mark: "rem" });
+      expected.right.push({ t: paragraph(now) + nl, mark: "add" });
+      continue;
+    }
     const walk = tableWalk(paragraph(old), paragraph(now));
-    const nl = p + 1 < pairs.length ? [{ t: "\n", mark: "" }] : [];
-    expected.left.push(...walk.left, ...nl);
-    expected.right.push(...walk.right, ...nl);
+    expected.left.push(...walk.left, { t: nl, mark: "" });
+    expected.right.push(...walk.right, { t: nl, mark: "" });
   }
   assert.deepEqual(got.left, joined(expected.left));
   assert.deepEqual(got.right, joined(expected.right));

@@ -109,6 +109,19 @@ function anchored(X, Y, x0, x1, y0, y1, budget) {
   return out;
 }
 
+// Whether fewer than a third of the words of the shorter piece are found in
+// the other (counted with their repeats; words at even token numbers).
+function fewShared(A, B, i0, i1, j0, j1) {
+  const count = new Map();
+  for (let i = i0 + (i0 & 1); i < i1; i += 2) count.set(A[i], (count.get(A[i]) ?? 0) + 1);
+  let shared = 0;
+  for (let j = j0 + (j0 & 1); j < j1; j += 2) {
+    const c = count.get(B[j]);
+    if (c) (shared++, count.set(B[j], c - 1));
+  }
+  return 3 * shared < Math.min(i1 - i0, j1 - j0) / 2;
+}
+
 // `texts`: { A, B, atA, atB, textA, textB }, the tokens as numbers and their
 // offsets (see word-diff.js); the alignment is pushed onto `left` and
 // `right`. `exact(A, B, atA, atB, limit)` is the exact walk over a piece,
@@ -117,6 +130,7 @@ export function* align(texts, left, right, exact) {
   const { A, B, atA, atB, textA, textB } = texts;
   const cutsA = paragraphs(textA, atA);
   const cutsB = paragraphs(textB, atB);
+  yield;
   const ids = new Map();
   const idsOf = (text, at, cuts) => {
     const out = new Int32Array(cuts.length - 1);
@@ -129,6 +143,7 @@ export function* align(texts, left, right, exact) {
     return out;
   };
   const PA = idsOf(textA, atA, cutsA);
+  yield;
   const PB = idsOf(textB, atB, cutsB);
   yield;
   let done = 0;
@@ -149,10 +164,11 @@ export function* align(texts, left, right, exact) {
   };
   const tryExact = (i0, i1, j0, j1) =>
     exact(A.subarray(i0, i1), B.subarray(j0, j1), atA.subarray(i0, i1 + 1), atB.subarray(j0, j1 + 1), pieceLimit(i1 - i0, j1 - j0));
-  // Tokens A[i0..i1) against B[j0..j1), word by word.
+  // Tokens A[i0..i1) against B[j0..j1), word by word; pieces with few
+  // words in common are marked whole, not as a scatter of words.
   const words = function* (i0, i1, j0, j1) {
     yield* pause(i1 - i0 + j1 - j0);
-    if (i0 === i1 || j0 === j1) return whole(i0, i1, j0, j1);
+    if (i0 === i1 || j0 === j1 || fewShared(A, B, i0, i1, j0, j1)) return whole(i0, i1, j0, j1);
     if (yield* tryExact(i0, i1, j0, j1)) return;
     for (const s of anchored(A, B, i0, i1, j0, j1, ANCHOR_WORK * (i1 - i0 + j1 - j0))) {
       if (s.same) same(s.x0, s.x1, s.y0, s.y1);

@@ -22,7 +22,7 @@ const NONE = 0x7fffffff;
 // computed again, a stretch at a time, for the walk down.
 const KEPT = 1 << 22;
 // Entries computed between two pauses of a sliced comparison.
-const SLICE = 1 << 20;
+const SLICE = 1 << 18;
 // Work (level entries and equal tokens slid over) allowed to the exact walk
 // over two whole texts: about 2,000 changed tokens in 60,000-word texts.
 const BOUND = 3_000_000;
@@ -43,12 +43,13 @@ function isWS(code) {
 
 // The tokens of text[from..] as numbers (equal tokens, equal numbers, over
 // both texts) with their offsets in the text: token i is text[at[i]..at[i+1]).
-function scan(text, from, ids) {
+function* scan(text, from, ids) {
   const toks = text.slice(from).split(WS_SPLIT);
   const id = new Int32Array(toks.length);
   const at = new Int32Array(toks.length + 1);
   let pos = from;
   for (let i = 0; i < toks.length; i++) {
+    if ((i & 0x7fff) === 0x7fff) yield;
     const t = toks[i];
     let n = ids.get(t);
     if (n === undefined) ids.set(t, (n = ids.size));
@@ -340,9 +341,9 @@ export function* diffSteps(a, b, kept = KEPT, bound = BOUND) {
   left.push(0, head, "");
   right.push(0, head, "");
   const ids = new Map();
-  const { id: A, at: atA } = scan(textA, head, ids);
+  const { id: A, at: atA } = yield* scan(textA, head, ids);
   yield;
-  const { id: B, at: atB } = scan(textB, head, ids);
+  const { id: B, at: atB } = yield* scan(textB, head, ids);
   yield;
   // A route of d edits costs about d * d / 2 work at least: hopeless ones are not tried.
   const least = fewestEdits(A, B, ids.size);

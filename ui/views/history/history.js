@@ -19,7 +19,9 @@ const SCRIPT_TYPES = new Set(["scenario", "theatre"]);
 // window keeps answering meanwhile; its two sides are drawn in slices too.
 const SYNC_MS = 30;
 const SLICE_MS = 16;
-const DRAW_MS = 10;
+const DRAW_MS = 6;
+// What the page lays out and paints in one frame after a slice is drawn.
+const DRAW_WEIGHT = 6000;
 const SIMPLIFIED = "⚠ comparaison simplifiée : versions trop différentes, alignées par paragraphes";
 
 function button(text, className, action) {
@@ -38,15 +40,27 @@ const titleOf = (card) => authors(el("span", { class: "h-title", text: String(ca
 const emptyLines = (...lines) => el("div", { class: "empty" }, ...lines.map((text) => el("div", { text })));
 
 // One side of a comparison, from its runs of tokens marked alike, in blocks
-// of a few dozen lines cut after a line break, handed over one at a time: a
-// block out of sight is not laid out, so a long text shows at once.
-const BLOCK_LINES = 40;
+// of a few lines cut after a line break, handed over one at a time with
+// their weight (characters, and marks that count for more): a block out of
+// sight is not laid out, so a long text shows at once.
+const BLOCK_LINES = 6;
+const MARK_WEIGHT = 60;
 function* tokBlocks(runs, side) {
   const mark = side === "left" ? "rem" : "add";
   let nodes = [];
   let lines = 0;
+  let weight = 0;
   const add = (t, on) => {
-    if (t) nodes.push(on ? el("span", { class: "d-" + mark, text: t }) : document.createTextNode(t));
+    if (!t) return;
+    nodes.push(on ? el("span", { class: "d-" + mark, text: t }) : document.createTextNode(t));
+    weight += t.length + (on ? MARK_WEIGHT : 0);
+  };
+  const block = () => {
+    const out = { node: authors(el("div", { class: "hv-block" }, ...nodes)), weight };
+    nodes = [];
+    lines = 0;
+    weight = 0;
+    return out;
   };
   for (const { t, mark: m } of runs) {
     const on = m === mark;
@@ -55,13 +69,11 @@ function* tokBlocks(runs, side) {
       if (++lines < BLOCK_LINES) continue;
       add(t.slice(from, nl + 1), on);
       from = nl + 1;
-      yield authors(el("div", { class: "hv-block" }, ...nodes));
-      nodes = [];
-      lines = 0;
+      yield block();
     }
     add(t.slice(from), on);
   }
-  if (nodes.length) yield authors(el("div", { class: "hv-block" }, ...nodes));
+  if (nodes.length) yield block();
 }
 
 // `listRoot` is the timeline's card list, `editorRoot` the editor column.
@@ -196,14 +208,17 @@ export function mountHistory(listRoot, editorRoot, commands) {
         if (!live()) return;
         const end = performance.now() + DRAW_MS;
         let more;
+        let weight = 0;
         do {
           more = false;
           for (const [side, blocks] of sides) {
             const r = blocks.next();
-            if (!r.done) side.append(r.value);
-            more ||= !r.done;
+            if (r.done) continue;
+            side.append(r.value.node);
+            weight += r.value.weight;
+            more = true;
           }
-        } while (more && performance.now() < end);
+        } while (more && weight < DRAW_WEIGHT && performance.now() < end);
         if (more) {
           wait();
           setTimeout(slice, 0);
