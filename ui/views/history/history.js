@@ -39,13 +39,16 @@ const titleOf = (card) => authors(el("span", { class: "h-title", text: String(ca
 
 const emptyLines = (...lines) => el("div", { class: "empty" }, ...lines.map((text) => el("div", { text })));
 
-// One side of a comparison, from its runs of tokens marked alike, in blocks
+// One side of a comparison, from its runs of tokens marked alike, in parts
 // of a few lines cut after a line break, handed over one at a time with
-// their weight (characters, and marks that count for more): a block out of
-// sight is not laid out, so a long text shows at once.
-const BLOCK_LINES = 6;
+// their weight (a quarter of their characters, and marks that count for
+// more). Parts are gathered in blocks of a few hundred lines: a block out of
+// sight is not laid out, so a long text shows at once, and there are few
+// enough blocks for the page to find those in sight at each frame.
+const PART_LINES = 6;
+const BLOCK_PARTS = 40;
 const MARK_WEIGHT = 60;
-function* tokBlocks(runs, side) {
+function* tokParts(runs, side) {
   const mark = side === "left" ? "rem" : "add";
   let nodes = [];
   let lines = 0;
@@ -53,10 +56,10 @@ function* tokBlocks(runs, side) {
   const add = (t, on) => {
     if (!t) return;
     nodes.push(on ? el("span", { class: "d-" + mark, text: t }) : document.createTextNode(t));
-    weight += t.length + (on ? MARK_WEIGHT : 0);
+    weight += (t.length >> 2) + (on ? MARK_WEIGHT : 0);
   };
   const block = () => {
-    const out = { node: authors(el("div", { class: "hv-block" }, ...nodes)), weight };
+    const out = { node: el("div", { class: "hv-part" }, ...nodes), weight };
     nodes = [];
     lines = 0;
     weight = 0;
@@ -66,7 +69,7 @@ function* tokBlocks(runs, side) {
     const on = m === mark;
     let from = 0;
     for (let nl = t.indexOf("\n"); nl >= 0; nl = t.indexOf("\n", nl + 1)) {
-      if (++lines < BLOCK_LINES) continue;
+      if (++lines < PART_LINES) continue;
       add(t.slice(from, nl + 1), on);
       from = nl + 1;
       yield block();
@@ -200,10 +203,7 @@ export function mountHistory(listRoot, editorRoot, commands) {
       waiting = true;
     };
     const draw = (result) => {
-      const sides = [
-        [left, tokBlocks(result.left, "left")],
-        [right, tokBlocks(result.right, "right")],
-      ];
+      const sides = [left, right].map((root, k) => ({ root, parts: tokParts(k ? result.right : result.left, k ? "right" : "left"), block: null, count: 0 }));
       const slice = () => {
         if (!live()) return;
         const end = performance.now() + DRAW_MS;
@@ -211,10 +211,11 @@ export function mountHistory(listRoot, editorRoot, commands) {
         let weight = 0;
         do {
           more = false;
-          for (const [side, blocks] of sides) {
-            const r = blocks.next();
+          for (const side of sides) {
+            const r = side.parts.next();
             if (r.done) continue;
-            side.append(r.value.node);
+            if (side.count++ % BLOCK_PARTS === 0) side.root.append((side.block = authors(el("div", { class: "hv-block" }))));
+            side.block.append(r.value.node);
             weight += r.value.weight;
             more = true;
           }
