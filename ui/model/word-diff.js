@@ -11,6 +11,8 @@
 // method), so the work grows with the number of changed tokens rather than
 // with the product of the two lengths, and no (n + 1) × (m + 1) table is
 // ever built: memory stays within a fixed budget of levels whatever the texts.
+// Since that work grows with the square of the changes, texts too far apart
+// are given up past a bound and aligned the coarser way of word-align.js.
 import { WS } from "./measures.js";
 import { align } from "./word-align.js";
 
