@@ -1,18 +1,21 @@
 // Version history figures.
 //   TESSARYN_BUILD=build xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" node bench/history.mjs
 // 1. The word comparison of two 60,000-word versions differing in 1, 100 and
-//    10,000 places: in node (time, peak memory of a process doing only that)
-//    and in the app's own engine (time; growth of the web process's peak
-//    memory), then as the comparison view draws it (time until shown, the
-//    longest the window went without a frame meanwhile).
+//    10,000 places, and of two with little in common (the same words drawn
+//    in another order, as a chapter rewritten from scratch): in node (time,
+//    peak memory of a process doing only that) and in the app's own engine
+//    (time; growth of the web process's peak memory), then as the comparison
+//    view draws it (time until its first part is painted, until all of it is,
+//    the longest the window went without a frame meanwhile).
 // 2. Opening the history of a cartouche with 25 versions of 5,000 words.
 import { execFileSync } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { childOf, cleanup, launch } from "../tests/e2e/harness.js";
+import { report } from "./lib.mjs";
 
 const WORDS = 60000;
-const PLACES = [1, 100, 10000];
+const PLACES = [1, 100, 10000, "unrelated"];
 const LEXICON = (
   "le la les un une des il elle marchait le long du quai mains dans poches ville respirait autour de lui " +
   "pluie port lettre phare frère soir matin silence voix porte fenêtre mer vent nuit lumière ombre pas"
@@ -27,19 +30,36 @@ function versions(words, places, seed = 0) {
   return [join(base), join(changed)];
 }
 
+// Two texts of `words` words from the same lexicon in unrelated orders, in lines of about 12.
+function unrelated(words) {
+  const draw = (seed) =>
+    Array.from({ length: words }, (_, k) => {
+      let h = Math.imul(k ^ Math.imul(seed, 0x9e3779b9), 0x85ebca6b);
+      h = Math.imul(h ^ (h >>> 13), 0xc2b2ae35);
+      return LEXICON[((h ^ (h >>> 16)) >>> 0) % LEXICON.length] + (k % 12 === 11 ? "\n" : " ");
+    })
+      .join("")
+      .trim();
+  return [draw(1), draw(2)];
+}
+const pairOf = (places) => (places === "unrelated" ? unrelated(WORDS) : versions(WORDS, places));
+const label = (places) => (places === "unrelated" ? "unrelated" : `${places} places`);
+
 // One comparison alone in a fresh node process, so its peak memory is its own.
 if (process.argv[2] === "--one") {
   const { diffWords } = await import("../ui/model/word-diff.js");
-  const [a, b] = versions(WORDS, Number(process.argv[3]));
+  const arg = process.argv[3];
+  const [a, b] = pairOf(arg === "unrelated" ? arg : Number(arg));
   const before = process.memoryUsage().rss;
   const cpu0 = process.cpuUsage();
   const t0 = performance.now();
-  const { left, right } = diffWords(a, b);
+  const result = diffWords(a, b);
   const wall = performance.now() - t0;
   const cpu = process.cpuUsage(cpu0);
+  const { left, right, simplified = false } = result;
   const marked = left.filter((t) => t.mark).length + right.filter((t) => t.mark).length;
   console.log(
-    JSON.stringify({ wall, cpu: (cpu.user + cpu.system) / 1000, peak: process.resourceUsage().maxRSS * 1024, before, marked }),
+    JSON.stringify({ wall, cpu: (cpu.user + cpu.system) / 1000, peak: process.resourceUsage().maxRSS * 1024, before, marked, simplified }),
   );
   process.exit(0);
 }
@@ -52,7 +72,7 @@ for (const places of PLACES) {
   const out = execFileSync(process.execPath, [fileURLToPath(import.meta.url), "--one", String(places)], { encoding: "utf8" });
   const r = JSON.parse(out);
   console.log(
-    `  ${places} places: ${ms(r.wall)} (cpu ${ms(r.cpu)}), peak RSS ${mb(r.peak)} of which ${mb(r.peak - r.before)} for the comparison; ${r.marked} tokens marked`,
+    `  ${label(places)}: ${ms(r.wall)} (cpu ${ms(r.cpu)}), peak RSS ${mb(r.peak)} of which ${mb(r.peak - r.before)} for the comparison; ${r.marked} runs marked${r.simplified ? ", simplified" : ""}`,
   );
 }
 
@@ -74,8 +94,8 @@ function webPeak(appPid) {
 const history = (count, words) =>
   Array.from({ length: count }, (_, v) => ({ ts: 1760000000000 - v * 3600000, full: versions(words, 40 + v, v)[1] }));
 const pair = (places) => {
-  const [a, b] = versions(WORDS, places);
-  return { id: "c_cmp" + places, p: "I", t: `${places} places`, r: "", s: "[ÉCRIT]", x: "", full: b, hist: [{ ts: 2, full: b }, { ts: 1, full: a }] };
+  const [a, b] = pairOf(places);
+  return { id: "c_cmp" + places, p: "I", t: label(places), r: "", s: "[ÉCRIT]", x: "", full: b, hist: [{ ts: 2, full: b }, { ts: 1, full: a }] };
 };
 const cards = [
   { id: "c_big", p: "I", t: "Chapitre long", r: "", s: "[ÉCRIT]", x: "", full: versions(5000, 0)[0], hist: history(25, 5000) },
@@ -99,7 +119,7 @@ try {
       `const c = tessaryn.ws.beats[${k + 1}]; const [a, b] = [tessaryn.txtOf(c.hist[1].full), tessaryn.txtOf(c.hist[0].full)];
        const t = performance.now(); tessaryn.diffWords(a, b); return performance.now() - t;`,
     );
-    console.log(`  ${places} places: ${ms(wall)}, web process peak memory +${mb(Math.max(0, webPeak(appPid) - before))}`);
+    console.log(`  ${label(places)}: ${ms(wall)}, web process peak memory +${mb(Math.max(0, webPeak(appPid) - before))}`);
   }
 
   console.log("\nthe comparison view (two 60,000-word versions ticked):");
@@ -108,18 +128,26 @@ try {
     const r = await app.driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
        tessaryn.openHistory(${k + 1});
-       let last = performance.now(), gap = 0;
+       let last = performance.now(), gap = 0, shown = 0;
        const t = performance.now();
        tessaryn.toggleCompare(1); tessaryn.toggleCompare(0);
        const sync = performance.now() - t;
        const frame = () => {
          const now = performance.now(); gap = Math.max(gap, now - last); last = now;
-         const filled = document.querySelector('#editor .hv-diff span');
-         if (filled) done({ shown: now - t, sync, gap }); else requestAnimationFrame(frame);
+         if (!shown && document.querySelector('#editor .hv-diff .hv-block')) shown = now - t;
+         const whole = shown && !document.querySelector('#editor .hv-wait');
+         const simplified = Boolean(document.querySelector('#editor .hv-simplified'));
+         if (whole) done({ shown, drawn: now - t, sync, gap, simplified }); else requestAnimationFrame(frame);
        };
        requestAnimationFrame(frame);`,
     );
-    if (r) console.log(`  ${places} places: shown after ${ms(r.shown)} (${ms(r.sync)} before the first frame), longest frame gap ${ms(r.gap)}`);
+    console.log(
+      `  ${label(places)}: painted after ${ms(r.shown)}, whole after ${ms(r.drawn)} (${ms(r.sync)} before the first frame), longest frame gap ${ms(r.gap)}${r.simplified ? ", said simplified" : ""}`,
+    );
+    if (places === "unrelated") {
+      report("unrelated 60,000 words: comparison painted", ms(r.shown), "≤ 1000 ms", r.shown <= 1000);
+      report("  longest frame gap while comparing and drawing", ms(r.gap), "≤ 50 ms", r.gap <= 50);
+    }
     await app.exec("tessaryn.closeHistory()");
   }
 

@@ -287,6 +287,64 @@ test("the list, one version, and two compared word by word; in French and Englis
   await app.quit();
 });
 
+// `words` words in lines of 12 drawn from `lexicon`, pseudo-randomly from `seed`.
+function prose(words, lexicon, seed) {
+  return Array.from({ length: words }, (_, k) => lexicon[(k * 7919 + seed * 104729 + ((k * k) >> 3)) % lexicon.length] + (k % 12 === 11 ? "\n" : " "))
+    .join("")
+    .trim();
+}
+
+test("versions far apart are compared the simpler way and the view says so; close ones are not; leaving mid-drawing stops it", async () => {
+  const lexicon = (prefix) => Array.from({ length: 400 }, (_, k) => prefix + k.toString(36));
+  const old = prose(4000, lexicon("m"), 1);
+  const rewritten = prose(4000, lexicon("r"), 2);
+  const huge = [prose(60000, lexicon("m"), 3), prose(60000, lexicon("r"), 4)];
+  const close = old.replace(/^\S+/, "changé");
+  const cards = cardsIn(["I", "I"]);
+  Object.assign(cards[0], { full: old, hist: [{ ts: at(3, 9, 0), full: close }, { ts: at(2, 9, 0), full: rewritten }, { ts: at(1, 9, 0), full: old }] });
+  Object.assign(cards[1], { full: huge[1], hist: [{ ts: at(2, 9, 0), full: huge[1] }, { ts: at(1, 9, 0), full: huge[0] }] });
+  const app = await start(profiles, projectStore(cards), ENV);
+  const notice = () => app.exec("return document.querySelector('#editor .hv-simplified')?.textContent ?? null");
+  const drawn = () => until(() => app.exec("return document.querySelector('#editor .hv-wait') === null"), "the comparison never ended", 60000);
+  await app.exec("tessaryn.openHistory(0)");
+
+  // V1 against V2, rewritten: the simpler way, both texts whole.
+  await tick(app, 0);
+  await tick(app, 1);
+  await drawn();
+  assert.equal(await notice(), "⚠ comparaison simplifiée : versions trop différentes, alignées par paragraphes");
+  let ed = await editorView(app);
+  assert.deepEqual([ed.left, ed.right], [old, rewritten]);
+  await app.exec("tessaryn.setLang('en')");
+  await drawn();
+  assert.equal(await notice(), "⚠ simplified comparison: the versions differ too much, aligned paragraph by paragraph");
+  await app.exec("tessaryn.setLang('fr')");
+  await drawn();
+
+  // V1 against V3, one word apart: exact, and nothing said.
+  await tick(app, 1);
+  await tick(app, 2);
+  await drawn();
+  ed = await editorView(app);
+  assert.equal(await notice(), null);
+  assert.deepEqual([ed.removed, ed.added, ed.left, ed.right], [[old.split(" ")[0]], ["changé"], old, close]);
+  await app.exec("tessaryn.closeHistory()");
+
+  // Two 60,000-word versions far apart: left while being drawn, then another comparison shown whole and alone.
+  await app.exec("tessaryn.openHistory(1); tessaryn.toggleCompare(0); tessaryn.toggleCompare(1)");
+  await until(() => app.exec("return document.querySelector('#editor .hv-wait') !== null && document.querySelector('#editor .hv-block') !== null"), "never seen mid-drawing", 60000);
+  await (await button(app, "✕ Quitter la comparaison")).click();
+  assert.match((await editorView(app)).head, /^Version V2/);
+  await app.exec("tessaryn.closeHistory(); tessaryn.openHistory(0); tessaryn.toggleCompare(0); tessaryn.toggleCompare(2)");
+  await drawn();
+  // Long enough for the abandoned drawing to have gone on, had it not stopped.
+  await app.exec("return new Promise((r) => { let n = 0; const f = () => (++n < 60 ? requestAnimationFrame(f) : r()); requestAnimationFrame(f); })");
+  ed = await editorView(app);
+  assert.deepEqual([ed.left, ed.right], [old, close]);
+  assert.equal(await app.exec("return document.querySelectorAll('#editor .hv-diff').length"), 2);
+  await app.quit();
+});
+
 test("the history in a light palette, in English; the author's words stay as written", async () => {
   const cards = cardsIn(["I"]);
   // A title and a text that read like the interface's own words.

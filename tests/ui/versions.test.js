@@ -124,6 +124,76 @@ test("two versions of 60,000 words differing in a few places mark just those wor
   }
 });
 
+// Both texts whole, and the unmarked parts of each side the same text.
+function alignsBoth(got, a, b, label) {
+  const text = (runs, keep) => runs.filter((r) => keep(r.mark)).map((r) => r.t).join("");
+  assert.equal(text(got.left, () => true), a, label);
+  assert.equal(text(got.right, () => true), b, label);
+  assert.equal(text(got.left, (m) => m === ""), text(got.right, (m) => m === ""), label);
+  assert.ok(got.left.every((r) => r.mark !== "add") && got.right.every((r) => r.mark !== "rem"), label);
+}
+
+test("past its bound the comparison is simplified and says so; it still holds both texts, aligned", () => {
+  let seed = 11;
+  const random = () => (seed = (seed * 1103515245 + 12345) & 0x7fffffff) / 0x80000000;
+  const pieces = ["le", "la", "mer", "", "vent", " ", "  ", "\n", "\n\n", "mer\n"];
+  const text = (max) => Array.from({ length: Math.floor(random() * max) }, () => pieces[Math.floor(random() * pieces.length)]).join("");
+  let simplified = 0;
+  for (const kept of [undefined, 5]) {
+    for (let c = 0; c < 1500; c++) {
+      const head = c % 3 ? "" : text(12);
+      const a = head + text(c % 10 === 0 ? 400 : 30);
+      const b = c % 7 === 0 ? a : head + text(c % 10 === 0 ? 400 : 30);
+      const label = `${JSON.stringify(a)} ⇄ ${JSON.stringify(b)}`;
+      // No work allowed to the exact walk: only equal texts escape the simpler way.
+      const got = diffWords(a, b, kept, 0);
+      alignsBoth(got, a, b, label);
+      if (got.simplified) simplified++;
+      else assert.deepEqual(got, tableWalk(a, b), label);
+      assert.equal(Boolean(got.simplified), a !== b, label);
+      // A bound of work that the walk fits in: today's marks, not simplified.
+      assert.deepEqual(diffWords(a, b, kept, 1e9), tableWalk(a, b), label);
+    }
+  }
+  assert.ok(simplified > 2000);
+});
+
+test("two 60,000-word versions far apart: unchanged paragraphs anchor, rewritten ones are marked whole, edited ones word by word", () => {
+  let seed = 5;
+  const random = () => (seed = (seed * 1103515245 + 12345) & 0x7fffffff) / 0x80000000;
+  const vocabulary = (prefix) => Array.from({ length: 3000 }, (_, k) => prefix + k.toString(36));
+  const [before, after] = [vocabulary("m"), vocabulary("r")];
+  const words = (count, from) => Array.from({ length: count }, () => from[Math.floor(random() * random() * from.length)]);
+  const paragraph = (ws) => ws.join(" ");
+  // 4,000 paragraphs of 15 words; in the second version one in two is rewritten, one in ten has a word changed.
+  const pairs = Array.from({ length: 4000 }, (_, p) => {
+    const old = words(15, before);
+    if (p % 2 === 1) return [old, words(15, after)];
+    if (p % 10 === 4) return [old, old.map((w, k) => (k === p % 15 ? "changé" : w))];
+    return [old, old];
+  });
+  const a = pairs.map(([old]) => paragraph(old)).join("\n");
+  const b = pairs.map(([, now]) => paragraph(now)).join("\n");
+  const got = diffWords(a, b);
+  assert.equal(got.simplified, true);
+  alignsBoth(got, a, b, "far apart");
+  // A rewritten paragraph marked with its line break; an edited one by the rule, its line break unmarked.
+  const expected = { left: [], right: [] };
+  for (const [p, [old, now]] of pairs.entries()) {
+    const nl = p + 1 < pairs.length ? "\n" : "";
+    if (p % 2 === 1) {
+      expected.left.push({ t: paragraph(old) + nl, mark: "rem" });
+      expected.right.push({ t: paragraph(now) + nl, mark: "add" });
+      continue;
+    }
+    const walk = tableWalk(paragraph(old), paragraph(now));
+    expected.left.push(...walk.left, { t: nl, mark: "" });
+    expected.right.push(...walk.right, { t: nl, mark: "" });
+  }
+  assert.deepEqual(got.left, joined(expected.left));
+  assert.deepEqual(got.right, joined(expected.right));
+});
+
 const card = (hist, full = "maintenant") => ({ id: "c1", p: "I", t: "T", r: "", s: "[ÉCRIT]", x: "", full, hist });
 const versions = (count) => Array.from({ length: count }, (_, k) => ({ ts: 1000 - k, full: "v" + (count - k) }));
 

@@ -11,7 +11,10 @@
 // method), so the work grows with the number of changed tokens rather than
 // with the product of the two lengths, and no (n + 1) × (m + 1) table is
 // ever built: memory stays within a fixed budget of levels whatever the texts.
+// Since that work grows with the square of the changes, texts too far apart
+// are given up past a bound and aligned the coarser way of word-align.js.
 import { WS } from "./measures.js";
+import { align } from "./word-align.js";
 
 const WS_SPLIT = new RegExp(`([${WS}]+)`);
 const WS_CHAR = new RegExp(`[${WS}]`);
@@ -21,7 +24,10 @@ const NONE = 0x7fffffff;
 // computed again, a stretch at a time, for the walk down.
 const KEPT = 1 << 22;
 // Entries computed between two pauses of a sliced comparison.
-const SLICE = 1 << 20;
+const SLICE = 1 << 18;
+// Work (level entries and equal tokens slid over) allowed to the exact walk
+// over two whole texts: about 2,000 changed tokens in 60,000-word texts.
+const BOUND = 3_000_000;
 
 // Words and the white-space runs between them; a text that begins or ends
 // with white space has an empty token at that end, an empty text is [""].
@@ -40,25 +46,21 @@ function isWS(code) {
 // The tokens of text[from..] as numbers (equal tokens, equal numbers, over
 // both texts) with their offsets in the text: token i is text[at[i]..at[i+1]).
 function* scan(text, from, ids) {
-  const len = text.length;
-  const id = [];
-  const at = [from];
+  const toks = text.slice(from).split(WS_SPLIT);
+  const id = new Int32Array(toks.length);
+  const at = new Int32Array(toks.length + 1);
   let pos = from;
-  let word = true;
-  for (;;) {
-    if ((id.length & 0xffff) === 0xffff) yield;
-    const start = pos;
-    if (word) while (pos < len && !isWS(text.charCodeAt(pos))) pos++;
-    else while (pos < len && isWS(text.charCodeAt(pos))) pos++;
-    const t = text.slice(start, pos);
+  for (let i = 0; i < toks.length; i++) {
+    if ((i & 0x7fff) === 0x7fff) yield;
+    const t = toks[i];
     let n = ids.get(t);
     if (n === undefined) ids.set(t, (n = ids.size));
-    id.push(n);
-    at.push(pos);
-    if (word && pos >= len) break;
-    word = !word;
+    id[i] = n;
+    at[i] = pos;
+    pos += t.length;
   }
-  return { id: Int32Array.from(id), at: Int32Array.from(at) };
+  at[toks.length] = pos;
+  return { id, at };
 }
 
 // Level d holds, for each diagonal k = j - i from kEnd - d to kEnd + d by
@@ -67,12 +69,13 @@ function* scan(text, from, ids) {
 // diagonal is too. It comes from the two neighbouring diagonals of level
 // d - 1, slid back over equal tokens, and is written into `cur`. Diagonals
 // further than `reach` from the start's are left out: no shortest route from
-// the start passes there.
+// the start passes there. Returns how many equal tokens were slid over.
 function nextLevel(prev, cur, d, A, B, kEnd, reach) {
   const n = A.length;
   const m = B.length;
   let t0 = 0;
   let t1 = d;
+  let slid = 0;
   if (reach < NONE) {
     t0 = Math.max(0, Math.ceil((-reach - kEnd + d) / 2));
     t1 = Math.min(d, Math.floor((reach - kEnd + d) / 2));
@@ -99,10 +102,14 @@ function nextLevel(prev, cur, d, A, B, kEnd, reach) {
         if (c <= n && c <= m - k - 1 && c < x) x = c;
       }
     }
-    if (x !== NONE) while (x > 0 && x + k > 0 && A[x - 1] === B[x + k - 1]) x--;
+    if (x !== NONE) {
+      const from = x;
+      while (x > 0 && x + k > 0 && A[x - 1] === B[x + k - 1]) x--;
+      slid += from - x;
+    }
     cur[t] = x;
   }
-  return cur;
+  return slid;
 }
 
 function firstLevel(A, B, kEnd) {
@@ -117,20 +124,25 @@ function reachesStart(level, d, kEnd) {
 }
 
 // Climbs to the level that reaches the start; returns its number and the
-// levels kept on the way (every step-th one). Pauses now and then.
-function* climb(A, B, kEnd, kept) {
+// levels kept on the way (every step-th one), or null once the work (level
+// entries and equal tokens slid over) passes `limit`. Pauses now and then.
+function* climb(A, B, kEnd, kept, limit) {
   let level = firstLevel(A, B, kEnd);
   let d = 0;
   let step = 1;
   let marks = [level];
   let size = 1;
   let work = 0;
+  let spent = A.length - level[0];
   // Two buffers in turn for the levels that are not kept.
   const spare = [new Int32Array(64), new Int32Array(64)];
   while (!reachesStart(level, d, kEnd)) {
+    if (spent > limit) return null;
     d++;
     if (spare[d & 1].length <= d) spare[d & 1] = new Int32Array(2 * d + 2);
-    level = nextLevel(level, spare[d & 1], d, A, B, kEnd, NONE);
+    const prev = level;
+    level = spare[d & 1];
+    spent += d + nextLevel(prev, level, d, A, B, kEnd, NONE);
     work += d;
     if (work >= SLICE) {
       work = 0;
@@ -161,7 +173,8 @@ function* descend(level, base, top, ctx, use) {
     for (let e = base + 1; e < top; e++) {
       const at = e - base;
       if (!ctx.pool[at] || ctx.pool[at].length <= e) ctx.pool[at] = new Int32Array(e + 1 + (e >> 2));
-      kept.push(nextLevel(kept[at - 1], ctx.pool[at], e, A, B, kEnd, total - e));
+      nextLevel(kept[at - 1], ctx.pool[at], e, A, B, kEnd, total - e);
+      kept.push(ctx.pool[at]);
       ctx.work += e;
       if (ctx.work >= SLICE) {
         ctx.work = 0;
@@ -174,7 +187,9 @@ function* descend(level, base, top, ctx, use) {
   const mid = (base + top) >> 1;
   let upper = level;
   for (let e = base + 1; e <= mid; e++) {
-    upper = nextLevel(upper, new Int32Array(e + 1), e, A, B, kEnd, total - e);
+    const next = new Int32Array(e + 1);
+    nextLevel(upper, next, e, A, B, kEnd, total - e);
+    upper = next;
     ctx.work += e;
     if (ctx.work >= SLICE) {
       ctx.work = 0;
@@ -218,27 +233,16 @@ function runs(text) {
   };
 }
 
-// The comparison, pausing (yield) now and then so that a long one can be
-// spread over several turns of the page; returns { left, right }: `a` in
-// runs of tokens, those removed marked "rem", and `b`, those added marked
-// "add"; the others carry "". `kept` bounds the level entries held at once
-// (a test lowers it).
-export function* diffSteps(a, b, kept = KEPT) {
-  const textA = String(a ?? "");
-  const textB = String(b ?? "");
-  const left = runs(textA);
-  const right = runs(textB);
-  const head = sharedHead(textA, textB);
-  left.push(0, head, "");
-  right.push(0, head, "");
-  const ids = new Map();
-  const { id: A, at: atA } = yield* scan(textA, head, ids);
-  const { id: B, at: atB } = yield* scan(textB, head, ids);
+// The walk over tokens A against B (token i of A is textA[atA[i]..atA[i + 1])),
+// pushed onto the two sides; returns false, having pushed nothing, when
+// finding the shortest route takes more than `limit` work.
+export function* walk(A, B, atA, atB, left, right, limit, kept = KEPT) {
   const n = A.length;
   const m = B.length;
   const kEnd = m - n;
-  yield;
-  const { total, step, marks } = yield* climb(A, B, kEnd, kept);
+  const top = yield* climb(A, B, kEnd, kept, limit);
+  if (!top) return false;
+  const { total, step, marks } = top;
   let i = 0;
   let j = 0;
   let d = total;
@@ -260,18 +264,103 @@ export function* diffSteps(a, b, kept = KEPT) {
     d--;
   };
   const ctx = { A, B, kEnd, total, kept, work: 0, pool: [] };
-  for (let s = marks.length - 1; s >= 0; s--) {
+  // Every level kept: none to compute again.
+  if (step === 1) for (let e = total - 1; e >= 0; e--) decide(marks[e], e);
+  else for (let s = marks.length - 1; s >= 0; s--) {
     const base = s * step;
     yield* descend(marks[s], base, Math.min(base + step, total), ctx, decide);
   }
   matches();
   left.push(atA[i], atA[n], "rem");
   right.push(atB[j], atB[m], "add");
-  return { left: left.end(), right: right.end() };
+  return true;
 }
 
-export function diffWords(a, b, kept = KEPT) {
-  const steps = diffSteps(a, b, kept);
+// The walk over a small piece, by its table of longest common tails
+// (n + 1) × (m + 1) counts, which a few hundred tokens fill in no time.
+// `L` holds at least (n + 1) × (m + 1) counts, whatever they are on entry.
+const TABLE_CELLS = 1 << 14;
+function tableWalk(A, B, atA, atB, left, right, L) {
+  const n = A.length;
+  const m = B.length;
+  const w = m + 1;
+  L.fill(0, n * w, (n + 1) * w);
+  for (let i = n - 1; i >= 0; i--) {
+    L[i * w + m] = 0;
+    for (let j = m - 1; j >= 0; j--) {
+      const c = i * w + j;
+      if (A[i] === B[j]) L[c] = L[c + w + 1] + 1;
+      else L[c] = L[c + w] >= L[c + 1] ? L[c + w] : L[c + 1];
+    }
+  }
+  let i = 0;
+  let j = 0;
+  while (i < n && j < m) {
+    if (A[i] === B[j]) {
+      left.push(atA[i], atA[++i], "");
+      right.push(atB[j], atB[++j], "");
+    } else if (L[(i + 1) * w + j] >= L[i * w + j + 1]) left.push(atA[i], atA[++i], "rem");
+    else right.push(atB[j], atB[++j], "add");
+  }
+  left.push(atA[i], atA[n], "rem");
+  right.push(atB[j], atB[m], "add");
+}
+
+// The walk over a piece of two texts: by its table when small (`table`
+// has room for TABLE_CELLS counts), else as `walk`, giving up past `limit` work.
+function* walkPiece(A, B, atA, atB, left, right, limit, kept, table) {
+  if ((A.length + 1) * (B.length + 1) <= TABLE_CELLS) {
+    tableWalk(A, B, atA, atB, left, right, table);
+    return true;
+  }
+  return yield* walk(A, B, atA, atB, left, right, limit, kept);
+}
+
+// At least this many tokens differ: those of each text that the other lacks,
+// counted with their repeats.
+function fewestEdits(A, B, kinds) {
+  const count = new Int32Array(kinds);
+  for (let i = 0; i < A.length; i++) count[A[i]]++;
+  for (let j = 0; j < B.length; j++) count[B[j]]--;
+  let edits = 0;
+  for (let k = 0; k < kinds; k++) edits += Math.abs(count[k]);
+  return edits;
+}
+
+// The comparison, pausing (yield) now and then so that a long one can be
+// spread over several turns of the page; returns { left, right }: `a` in
+// runs of tokens, those removed marked "rem", and `b`, those added marked
+// "add"; the others carry "". Texts too far apart for the walk within
+// `bound` work are aligned by the quicker, coarser way of word-align.js, and
+// the result then carries `simplified: true`. `kept` bounds the level
+// entries held at once (tests lower it and the bound).
+export function* diffSteps(a, b, kept = KEPT, bound = BOUND) {
+  const textA = String(a ?? "");
+  const textB = String(b ?? "");
+  const left = runs(textA);
+  const right = runs(textB);
+  const head = sharedHead(textA, textB);
+  left.push(0, head, "");
+  right.push(0, head, "");
+  const ids = new Map();
+  const { id: A, at: atA } = yield* scan(textA, head, ids);
+  yield;
+  const { id: B, at: atB } = yield* scan(textB, head, ids);
+  yield;
+  // A route of d edits costs about d * d / 2 work at least: hopeless ones are not tried.
+  const least = fewestEdits(A, B, ids.size);
+  if (least * least <= 2 * bound && (yield* walk(A, B, atA, atB, left, right, bound, kept))) {
+    return { left: left.end(), right: right.end() };
+  }
+  const table = new Uint16Array(TABLE_CELLS);
+  yield* align({ A, B, atA, atB, textA, textB }, left, right, (A2, B2, atA2, atB2, limit) =>
+    walkPiece(A2, B2, atA2, atB2, left, right, limit, kept, table),
+  );
+  return { left: left.end(), right: right.end(), simplified: true };
+}
+
+export function diffWords(a, b, kept = KEPT, bound = BOUND) {
+  const steps = diffSteps(a, b, kept, bound);
   for (;;) {
     const r = steps.next();
     if (r.done) return r.value;

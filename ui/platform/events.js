@@ -22,6 +22,7 @@ export const EV = Object.freeze({
   PALETTE_CHANGED: "palette:changed",
   // A tab of the tools panel was opened: { key }.
   TOOLS_TAB: "tools:tab",
+  TOOLS_SHOWN: "tools:shown",
   // The player's playlist or its current track changed.
   PLAYLIST_CHANGED: "playlist:changed",
   // The preferences dialog is being filled before it shows.

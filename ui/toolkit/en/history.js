@@ -16,6 +16,7 @@ export const EN_HISTORY = [
   ["ajouté", "added"],
   ["✕ Quitter la comparaison", "✕ Leave the comparison"],
   ["comparaison en cours…", "comparing…"],
+  ["⚠ comparaison simplifiée : versions trop différentes, alignées par paragraphes", "⚠ simplified comparison: the versions differ too much, aligned paragraph by paragraph"],
   ["date inconnue", "unknown date"],
   ["déjà la version courante", "already the current version"],
   ["version enregistrée ✓", "version saved ✓"],

@@ -24,25 +24,32 @@ export function mountFocus(root, { pill, commands }) {
   const count = { n: el("b"), middle: document.createTextNode(""), word: el("span") };
   part("pomoCount")?.replaceChildren(count.n, count.middle, count.word);
 
+  // The pane is out of sight behind another tab or a closed panel: a tick
+  // then leaves it alone (told by classes, so nothing is laid out to know).
+  const paneShown = () => root.classList.contains("on") && !document.body.classList.contains("noplayer");
+  const arc = part("pomoArc");
+
   // Painted texts go through the dictionary, so a tick does not bring the
   // French words back into an English interface.
   function paintFocus() {
     const v = pomoView(pomo);
+    if (pill) {
+      pill.hidden = !v.pill;
+      setText(pill, "🍅 " + v.time);
+    }
+    if (!paneShown()) return;
     setText(part("pomoTime"), v.time);
     setText(part("pomoLenTxt"), v.len);
-    part("pomoArc")?.setAttribute("stroke-dashoffset", v.offset);
+    if (arc && arc.getAttribute("stroke-dashoffset") !== v.offset) arc.setAttribute("stroke-dashoffset", v.offset);
     setText(count.n, v.count);
     setText(count.middle, tr(" session · "));
     setText(count.word, tr(v.word));
     setText(part("pomoGo"), tr(v.main));
     for (const b of presets) b.classList.toggle("on", Number(b.dataset.min) === pomo.pomoLen);
-    if (pill) {
-      pill.hidden = !v.pill;
-      setText(pill, "🍅 " + v.time);
-    }
   }
 
   on(EV.FOCUS_CHANGED, paintFocus);
+  on(EV.TOOLS_SHOWN, paintFocus);
   on(EV.FOCUS_ENDED, () => {
     pomoBeep();
     alertT(END_MESSAGE);

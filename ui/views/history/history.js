@@ -16,9 +16,13 @@ import { wordCount } from "../../toolkit/phrases.js";
 
 const SCRIPT_TYPES = new Set(["scenario", "theatre"]);
 // A comparison that takes longer than this is finished in slices, so the
-// window keeps answering meanwhile.
-const SYNC_MS = 60;
-const SLICE_MS = 25;
+// window keeps answering meanwhile; its two sides are drawn in slices too.
+const SYNC_MS = 30;
+const SLICE_MS = 16;
+const DRAW_MS = 6;
+// What the page lays out and paints in one frame after a slice is drawn.
+const DRAW_WEIGHT = 6000;
+const SIMPLIFIED = "⚠ comparaison simplifiée : versions trop différentes, alignées par paragraphes";
 
 function button(text, className, action) {
   const b = el("button", { type: "button", class: className, text });
@@ -35,33 +39,44 @@ const titleOf = (card) => authors(el("span", { class: "h-title", text: String(ca
 
 const emptyLines = (...lines) => el("div", { class: "empty" }, ...lines.map((text) => el("div", { text })));
 
-// One side of a comparison, from its runs of tokens marked alike, in blocks
-// of a few dozen lines cut after a line break: a block out of sight is not
-// laid out, so a long text shows at once.
-const BLOCK_LINES = 40;
-export function renderTok(runs, side) {
+// One side of a comparison, from its runs of tokens marked alike, in parts
+// of a few lines cut after a line break, handed over one at a time with
+// their weight (a quarter of their characters, and marks that count for
+// more). Parts are gathered in blocks of a few hundred lines: a block out of
+// sight is not laid out, so a long text shows at once, and there are few
+// enough blocks for the page to find those in sight at each frame.
+const PART_LINES = 6;
+const BLOCK_PARTS = 40;
+const MARK_WEIGHT = 60;
+function* tokParts(runs, side) {
   const mark = side === "left" ? "rem" : "add";
-  const blocks = [];
   let nodes = [];
   let lines = 0;
+  let weight = 0;
   const add = (t, on) => {
-    if (t) nodes.push(on ? el("span", { class: "d-" + mark, text: t }) : document.createTextNode(t));
+    if (!t) return;
+    nodes.push(on ? el("span", { class: "d-" + mark, text: t }) : document.createTextNode(t));
+    weight += (t.length >> 2) + (on ? MARK_WEIGHT : 0);
+  };
+  const block = () => {
+    const out = { node: el("div", { class: "hv-part" }, ...nodes), weight };
+    nodes = [];
+    lines = 0;
+    weight = 0;
+    return out;
   };
   for (const { t, mark: m } of runs) {
     const on = m === mark;
     let from = 0;
     for (let nl = t.indexOf("\n"); nl >= 0; nl = t.indexOf("\n", nl + 1)) {
-      if (++lines < BLOCK_LINES) continue;
+      if (++lines < PART_LINES) continue;
       add(t.slice(from, nl + 1), on);
       from = nl + 1;
-      blocks.push(authors(el("div", { class: "hv-block" }, ...nodes)));
-      nodes = [];
-      lines = 0;
+      yield block();
     }
     add(t.slice(from), on);
   }
-  if (nodes.length) blocks.push(authors(el("div", { class: "hv-block" }, ...nodes)));
-  return blocks;
+  if (nodes.length) yield block();
 }
 
 // `listRoot` is the timeline's card list, `editorRoot` the editor column.
@@ -171,30 +186,61 @@ export function mountHistory(listRoot, editorRoot, commands) {
     return [head, tools, versionBody(version.full)];
   }
 
-  // Fills the two columns once the comparison is done: at once when it is
-  // quick, else in slices, with a waiting line meanwhile.
-  function compareInto(left, right, a, b) {
+  // Fills the two columns once the comparison is done, a slice of blocks
+  // per turn of the page; the tool row says the comparison is under way
+  // until both are drawn, then whether it was simplified. A newer drawing
+  // of the view stops both the comparison and the drawing.
+  function compareInto(left, right, note, a, b) {
     const gen = ++generation;
-    const fill = (result) => {
-      lastDiff = { a, b, result };
-      left.replaceChildren(...renderTok(result.left, "left"));
-      right.replaceChildren(...renderTok(result.right, "right"));
+    const live = () => gen === generation;
+    let waiting = false;
+    const say = (node) => {
+      note.replaceChildren(...(node ? [node] : []));
+      applyLang(note);
     };
-    if (lastDiff && lastDiff.a === a && lastDiff.b === b) return fill(lastDiff.result);
+    const wait = () => {
+      if (!waiting) say(el("span", { class: "hv-wait", text: "comparaison en cours…" }));
+      waiting = true;
+    };
+    const draw = (result) => {
+      const sides = [left, right].map((root, k) => ({ root, parts: tokParts(k ? result.right : result.left, k ? "right" : "left"), block: null, count: 0 }));
+      const slice = () => {
+        if (!live()) return;
+        const end = performance.now() + DRAW_MS;
+        let more;
+        let weight = 0;
+        do {
+          more = false;
+          for (const side of sides) {
+            const r = side.parts.next();
+            if (r.done) continue;
+            if (side.count++ % BLOCK_PARTS === 0) side.root.append((side.block = authors(el("div", { class: "hv-block" }))));
+            side.block.append(r.value.node);
+            weight += r.value.weight;
+            more = true;
+          }
+        } while (more && weight < DRAW_WEIGHT && performance.now() < end);
+        if (more) {
+          wait();
+          setTimeout(slice, 0);
+        } else say(result.simplified ? el("span", { class: "hv-simplified", text: SIMPLIFIED }) : null);
+      };
+      slice();
+    };
+    if (lastDiff && lastDiff.a === a && lastDiff.b === b) return draw(lastDiff.result);
     const steps = diffSteps(a, b);
     const run = (budget) => {
-      if (gen !== generation) return;
+      if (!live()) return;
       const end = performance.now() + budget;
       for (;;) {
         const r = steps.next();
-        if (r.done) return fill(r.value);
+        if (r.done) {
+          lastDiff = { a, b, result: r.value };
+          return draw(r.value);
+        }
         if (performance.now() > end) break;
       }
-      if (!left.firstChild) {
-        for (const side of [left, right]) side.replaceChildren(el("i", { class: "hv-wait", text: "comparaison en cours…" }));
-        applyLang(left);
-        applyLang(right);
-      }
+      wait();
       setTimeout(() => run(SLICE_MS), 0);
     };
     run(SYNC_MS);
@@ -219,7 +265,8 @@ export function mountHistory(listRoot, editorRoot, commands) {
         el("span", { class: "d-add", text: "ajouté" }),
       ),
     );
-    const tools = el("div", { class: "hv-tools" }, button("✕ Quitter la comparaison", "hv-leave", () => commands.leaveCompare()));
+    const note = el("span", { class: "hv-note" });
+    const tools = el("div", { class: "hv-tools" }, button("✕ Quitter la comparaison", "hv-leave", () => commands.leaveCompare()), note);
     const left = el("div", { class: "hv-diff" });
     const right = el("div", { class: "hv-diff" });
     const column = (k, version, text) =>
@@ -227,7 +274,7 @@ export function mountHistory(listRoot, editorRoot, commands) {
     applyLang(head);
     applyLang(tools);
     const cols = el("div", { class: "hv-cols" }, column(ka, va, left), column(kb, vb, right));
-    compareInto(left, right, txtOf(va.full), txtOf(vb.full));
+    compareInto(left, right, note, txtOf(va.full), txtOf(vb.full));
     return [head, tools, cols];
   }
 

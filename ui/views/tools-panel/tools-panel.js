@@ -13,8 +13,10 @@ export function mountToolsPanel(root, { opener, pill }) {
     emit(EV.TOOLS_TAB, { key });
   }
   function waShow() {
+    const hidden = document.body.classList.contains("noplayer");
     document.body.classList.remove("noplayer");
     opener?.classList.add("on");
+    if (hidden) emit(EV.TOOLS_SHOWN);
   }
   function waHide() {
     document.body.classList.add("noplayer");
