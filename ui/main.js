@@ -124,6 +124,7 @@ installTestHooks({
   editor: editor.render,
   valider: editor.valider,
   wc: editor.wc,
+  wholeText: editor.wholeText,
   selectCard: cards.selectCard,
   openPreview: preview.openPreview,
   closePreview: preview.closePreview,
