@@ -160,10 +160,14 @@ export function trackArea(area, { whole, grouped }) {
     return text.update(list);
   }
 
-  // What changed since the last read: { listChanged, touched }.
-  function changes() {
+  // The top-level nodes changed, put in or moved since the last read, or
+  // null when that is not known (a change reached a node since taken out).
+  function changedNodes() {
     note(observer.takeRecords());
-    return { listChanged, touched };
+    if (lost) return null;
+    const out = new Set(touched);
+    for (const r of moves) for (const n of r.addedNodes) out.add(n);
+    return out;
   }
 
   // Reads the area whole once the frame that shows it is painted, so that
@@ -176,5 +180,5 @@ export function trackArea(area, { whole, grouped }) {
     );
   }
 
-  return { read, changes, prime, stop: () => observer.disconnect() };
+  return { read, changedNodes, prime, stop: () => observer.disconnect() };
 }

@@ -51,7 +51,10 @@ export function mountEditor(root, commands) {
   function wc() {
     const out = part("e_wc");
     const card = selected();
-    if (out && card) out.textContent = wcText(nwords(card.full));
+    if (!out || !card) return;
+    // Rewritten only when it changes: a new text lays the column out again.
+    const text = wcText(nwords(card.full));
+    if (out.textContent !== text) out.textContent = text;
   }
 
   function trackProse(area) {

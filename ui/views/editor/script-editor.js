@@ -205,10 +205,10 @@ export function makeScriptEditor(root, store) {
   function scriptWire(a) {
     a.addEventListener("keydown", onKey);
     a.addEventListener("input", (e) => {
-      // Stray content comes only with a change to the area's own list of
-      // nodes, or to a top-level node that is not a block.
-      const changed = tracked?.area === a ? tracked.text.changes() : null;
-      if (!changed || changed.listChanged || [...changed.touched].some((n) => !isBlock(n))) normalizeScript(a);
+      // Stray content can only be among the top-level nodes just changed or
+      // put in, or be an area left empty.
+      const changed = tracked?.area === a ? tracked.text.changedNodes() : null;
+      if (!changed || !a.firstChild || [...changed].some((n) => n.parentNode === a && !isBlock(n))) normalizeScript(a);
       saveScript(pasting || readsWhole(e));
     });
     a.addEventListener("paste", onPaste);
