@@ -10,11 +10,10 @@ import { makeTextParts } from "../../model/text-parts.js";
 // Block elements that stand as a line of their own in the stored prose.
 const BLOCKS = new Set(["DIV", "P", "LI", "UL", "OL", "H1", "H2", "H3", "H4", "H5", "H6", "BLOCKQUOTE", "PRE", "TABLE"]);
 
-const escaper = () => document.createElement("span");
-let box = null;
+let box = null; // escapes a text node's characters as the area's markup does
 function textMarkup(node) {
   if (node.nodeType !== Node.TEXT_NODE) return "";
-  box ??= escaper();
+  box ??= document.createElement("span");
   box.textContent = node.data;
   return box.innerHTML;
 }
@@ -22,9 +21,9 @@ const outer = (node) => (node.nodeType === Node.ELEMENT_NODE ? node.outerHTML : 
 
 const measure = (text) => ({ words: nwords(text), valid: valwords(text) });
 
-// Inputs after which the area is read whole.
-export const readsWhole = (e) =>
-  /^history(Undo|Redo)$|^insertFrom(Paste|Drop|PasteAsQuotation|YankAndKill)$|^deleteByDrag$/.test(e?.inputType ?? "");
+// Inputs after which the area is read whole: undo, redo, and whatever is
+// pasted, dropped or dragged.
+export const readsWhole = (e) => /^history(Undo|Redo)$|^insertFrom|^deleteByDrag$/.test(e?.inputType ?? "");
 
 // `whole(area)` is the stored text read from scratch. `grouped`: top-level
 // nodes outside any block are stored as one line (the prose area: a run of
@@ -35,9 +34,8 @@ export function trackArea(area, { whole, grouped }) {
   const text = makeTextParts(measure, measure);
   let agrees = false; // the parts give the stored text
   let nodes = null; // the top-level nodes of the last read when each is a part of its own, else null
-  // Since the last read: whether the area's own list of nodes changed, and
+  // Since the last read: the changes to the area's own list of nodes, and
   // the top-level nodes a change reached inside them.
-  let listChanged = false;
   let lost = false; // a change reached a node since taken out: the list is read again
   const moves = []; // the changes to the area's own list, in order
   const touched = new Set();
@@ -47,7 +45,6 @@ export function trackArea(area, { whole, grouped }) {
   function note(records) {
     for (const r of records) {
       if (r.target === area) {
-        listChanged = true;
         moves.push(r);
         for (const n of r.addedNodes) markup.delete(n);
         continue;
@@ -134,7 +131,6 @@ export function trackArea(area, { whole, grouped }) {
 
   function settle() {
     note(observer.takeRecords());
-    listChanged = false;
     lost = false;
     moves.length = 0;
     touched.clear();
