@@ -4,6 +4,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { endsItsLine, makeTextParts } from "../../ui/model/text-parts.js";
+import { LINES, LOOSE } from "./stored-lines.js";
 
 // A stand-in for the page's counts with the same rule at part boundaries:
 // closing block tags end a line, other tags vanish, so loose parts can join
@@ -44,6 +45,9 @@ test("which parts end their line, so that their words never join the next part's
     ["", false],
   ];
   for (const [part, ends] of cases) assert.equal(endsItsLine(part), ends, part);
+  // The lines whose counts the page is shown to add up (end to end), and pieces whose counts do not.
+  for (const part of LINES) assert.ok(endsItsLine(part), part);
+  for (const part of LOOSE) assert.ok(!endsItsLine(part), part);
 });
 
 // Deterministic pseudo-random edits.
