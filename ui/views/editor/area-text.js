@@ -36,12 +36,13 @@ export function trackArea(area, { whole, grouped }) {
   let nodes = null; // the top-level nodes of the last read when each is a part of its own, else null
   // Since the last read: the changes to the area's own list of nodes, and
   // the top-level nodes a change reached inside them.
-  let lost = false; // a change reached a node since taken out: the list is read again
   const moves = []; // the changes to the area's own list, in order
   const touched = new Set();
 
-  // A change forgets the markup of the top-level node it reached; a node
-  // put back into the area is read again whatever happened to it meanwhile.
+  // A change forgets the markup of the top-level node it reached. A change
+  // to a node since taken out of the area matters only if it comes back,
+  // and a node that comes back is read again whatever happened to it: the
+  // change that put it back says where.
   function note(records) {
     for (const r of records) {
       if (r.target === area) {
@@ -53,7 +54,6 @@ export function trackArea(area, { whole, grouped }) {
       while (node.parentNode && node.parentNode !== area) node = node.parentNode;
       markup.delete(node);
       if (node.parentNode === area) touched.add(node);
-      else lost = true;
     }
   }
   const observer = new MutationObserver(note);
@@ -97,7 +97,7 @@ export function trackArea(area, { whole, grouped }) {
   // out of the area's list, nodes changed inside), when each node is a part
   // of its own; otherwise null.
   function partsChanged() {
-    if (lost || nodes === null) return null;
+    if (nodes === null) return null;
     const now = nodes.slice();
     const list = text.parts().slice();
     for (const r of moves) {
@@ -131,7 +131,6 @@ export function trackArea(area, { whole, grouped }) {
 
   function settle() {
     note(observer.takeRecords());
-    lost = false;
     moves.length = 0;
     touched.clear();
   }
@@ -156,11 +155,9 @@ export function trackArea(area, { whole, grouped }) {
     return text.update(list);
   }
 
-  // The top-level nodes changed, put in or moved since the last read, or
-  // null when that is not known (a change reached a node since taken out).
+  // The top-level nodes changed, put in or moved since the last read.
   function changedNodes() {
     note(observer.takeRecords());
-    if (lost) return null;
     const out = new Set(touched);
     for (const r of moves) for (const n of r.addedNodes) out.add(n);
     return out;
