@@ -125,6 +125,7 @@ installTestHooks({
   editor: editor.render,
   valider: editor.valider,
   wc: editor.wc,
+  wholeText: editor.wholeText,
   selectCard: cards.selectCard,
   openPreview: preview.openPreview,
   closePreview: preview.closePreview,

@@ -80,3 +80,23 @@ export async function storedCards(app, file = "roman.js") {
   await app.exec("return globalThis.__tessarynFlush()");
   return JSON.parse(readStore(app.profile)[`qelm:ovr:${file}`] ?? "null");
 }
+
+// The selected card's text as the editor stored it, beside what a whole read
+// of its text area gives, and the counts shown beside a fresh count of it:
+// the stored text with a space added is a text nobody has counted yet, and
+// counts the same. Waits for the timeline's refresh first.
+export async function editorAgreement(app) {
+  await afterFrame(app);
+  return app.exec(`const card = tessaryn.ws.beats[tessaryn.ws.sel], whole = tessaryn.wholeText();
+    let differsAt = -1;
+    if (card.full !== whole) for (differsAt = 0; card.full[differsAt] === whole[differsAt]; differsAt++);
+    const n = tessaryn.nwords(card.full + ' '), v = tessaryn.valwords(card.full + ' ');
+    let hash = 0;
+    for (let k = 0; k < card.full.length; k++) hash = (hash * 31 + card.full.charCodeAt(k)) | 0;
+    return { hash, differsAt, near: differsAt < 0 ? '' : card.full.slice(differsAt - 40, differsAt + 40) + ' | ' + whole.slice(differsAt - 40, differsAt + 40),
+      counts: [n, v], wc: document.getElementById('e_wc').textContent,
+      badge: document.querySelector('#list .card[data-i="' + tessaryn.ws.sel + '"] .wcx').textContent }`);
+}
+
+// What the word count and the card's badge show for counts [n, v].
+export const countsShown = ([n, v]) => ({ wc: n > 0 ? `· ${n} mots` : "· à écrire", badge: n === 0 ? "à écrire" : v > 0 ? `✓ ${v}/${n}` : `${n} mots` });

@@ -3,7 +3,20 @@
 import assert from "node:assert/strict";
 import { after, test } from "node:test";
 import { cleanup, readStore, until } from "./harness.js";
-import { By, Key, afterFrame, answerPrompt, cardsIn, clickCard, projectStore, start, storedCards, view } from "./desk-helpers.js";
+import {
+  By,
+  Key,
+  afterFrame,
+  answerPrompt,
+  cardsIn,
+  clickCard,
+  countsShown,
+  editorAgreement,
+  projectStore,
+  start,
+  storedCards,
+  view,
+} from "./desk-helpers.js";
 
 const profiles = [];
 after(() => profiles.forEach(cleanup));
@@ -266,5 +279,105 @@ test("in English the desk's fixed texts are translated after each rendering, and
   t = await texts();
   assert.deepEqual(t.tags, ["[TO ADD]", "[WRITTEN]"], "the light refresh translates too");
   assert.equal((await storedCards(app))[0].s, "[À AJOUTER]");
+  await app.quit();
+});
+
+// A long prose text as the area writes it, with what editing adds: bold,
+// line breaks, references, validated passages, empty lines, a bare first line.
+function longProse(n) {
+  const lines = Array.from({ length: n }, (_, k) =>
+    [
+      `<div>Le long du quai ${k}, il <b>marchait</b> — l'été&nbsp;!</div>`,
+      `<div>Une ligne<br>puis une autre ${k} &amp; ${k + 1}</div>`,
+      "<div><br></div>",
+      `<div><span style="background-color: rgba(157, 194, 58, 0.5);">Validé ${k}</span> et le reste ${k}.</div>`,
+      `<div><i>italique</i> ${k}</div>`,
+    ][k % 5],
+  );
+  return "Première ligne nue" + lines.join("");
+}
+
+test("a long text keeps, through every kind of edit, the text and the counts a whole read gives", async (t) => {
+  const cards = cardsIn(["I", "I"]);
+  cards[0].full = longProse(700);
+  const app = await start(profiles, projectStore(cards));
+  await clickCard(app, 0);
+  const keys = (...k) => app.driver.actions().sendKeys(...k).perform();
+  const ctrl = (...k) => app.driver.actions().keyDown(Key.CONTROL).sendKeys(...k).keyUp(Key.CONTROL).perform();
+  const selectRight = (n) => app.driver.actions().keyDown(Key.SHIFT).keyDown(Key.CONTROL).sendKeys(...Array(n).fill(Key.ARROW_RIGHT)).keyUp(Key.CONTROL).keyUp(Key.SHIFT).perform();
+  // The caret at the end of the area's line k.
+  const caretAtEnd = async (k) => {
+    await app.exec(`const line = document.getElementById('e_full').children[arguments[0]];
+      line.scrollIntoView({ block: 'center' });
+      getSelection().collapse(line, line.childNodes.length)`, k);
+    await (await area(app)).sendKeys(Key.END);
+  };
+  const paste = (text) =>
+    app.exec(`const dt = new DataTransfer(); dt.setData('text/plain', arguments[0]);
+      document.getElementById('e_full').dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }))`, text);
+  const steps = [
+    ["typing in the middle line", async () => {
+      await caretAtEnd(351);
+      await keys(" deux mots");
+    }],
+    ["Enter splitting a line, then typing", async () => {
+      await keys(Key.ARROW_LEFT, Key.ARROW_LEFT, Key.ENTER, "nouvelle");
+    }],
+    ["Backspace at a line's start joins it to the line before", async () => {
+      await caretAtEnd(300);
+      await keys(Key.HOME, Key.BACK_SPACE);
+    }],
+    ["Delete at a line's end joins the next line to it", async () => {
+      await caretAtEnd(200);
+      await keys(Key.DELETE);
+    }],
+    ["a selection across lines typed over", async () => {
+      await caretAtEnd(500);
+      await app.driver.actions().keyDown(Key.SHIFT).sendKeys(Key.ARROW_DOWN, Key.ARROW_DOWN).keyUp(Key.SHIFT).perform();
+      await keys("x");
+    }],
+    ["bold typed in", async () => {
+      await ctrl("b");
+      await keys(" gras");
+      await ctrl("b");
+    }],
+    // The platform's own undo and redo commands (the web view binds no key to them).
+    ["undo, three times", () => app.exec("for (let k = 0; k < 3; k++) document.execCommand('undo')")],
+    ["redo", () => app.exec("document.execCommand('redo')")],
+    ["a passage validated, then cleared", async () => {
+      await caretAtEnd(100);
+      await keys(Key.HOME);
+      await selectRight(2);
+      await app.exec("tessaryn.valider(true)");
+      await caretAtEnd(103);
+      await keys(Key.HOME);
+      await selectRight(2);
+      await app.exec("tessaryn.valider(false)");
+    }],
+    ["a paste of several lines", async () => {
+      await caretAtEnd(600);
+      await paste("collé\nsur trois\nlignes");
+    }],
+    ["typing on the bare first line, then Enter there", async () => {
+      await app.exec("const a = document.getElementById('e_full'); a.scrollTop = 0; getSelection().collapse(a.firstChild, a.firstChild.length)");
+      await keys(" encore", Key.ENTER, "après");
+    }],
+    ["the whole text selected and typed over", async () => {
+      await ctrl("a");
+      await keys("Tout neuf");
+    }],
+  ];
+  let before = await editorAgreement(app);
+  for (const [name, step] of steps) {
+    await t.test(name, async () => {
+      await step();
+      const now = await editorAgreement(app);
+      assert.equal(now.differsAt, -1, `stored text and whole read differ: ${now.near}`);
+      assert.deepEqual({ wc: now.wc, badge: now.badge }, countsShown(now.counts));
+      assert.notEqual(now.hash, before.hash, "the step changed the text");
+      before = now;
+    });
+  }
+  assert.equal((await storedCards(app))[0].full, await app.exec("return tessaryn.wholeText()"));
   await app.quit();
 });

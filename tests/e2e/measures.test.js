@@ -2,6 +2,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { cleanup, launch } from "./harness.js";
+import { LINES, LOOSE } from "../ui/stored-lines.js";
 
 const GREEN = 'style="background-color: rgba(157, 194, 58, 0.5);"';
 const green = (inner) => `<span ${GREEN}>${inner}</span>`;
@@ -150,4 +151,23 @@ test("long texts opened with a project are counted after the cards are on screen
   );
   assert.deepEqual(counts.first, ["2 mots", "…"]);
   assert.deepEqual(counts.later, ["2 mots", "12000 mots"]);
+});
+
+test("a text of lines counts as the sum of its lines, in any order and number; loose pieces do not", async () => {
+  let seed = 7;
+  const rand = () => ((seed = (seed * 1664525 + 1013904223) >>> 0) / 2 ** 32);
+  const texts = [LINES, ...Array.from({ length: 40 }, () => Array.from({ length: 1 + Math.floor(rand() * 60) }, () => LINES[Math.floor(rand() * LINES.length)]))];
+  const got = await app.exec(
+    `const t = globalThis.tessaryn;
+     const sum = (parts, f) => parts.reduce((n, p) => n + f(p), 0);
+     return arguments[0].map((parts) => [t.nwords(parts.join('')), sum(parts, t.nwords), t.valwords(parts.join('')), sum(parts, t.valwords)]);`,
+    texts,
+  );
+  got.forEach(([words, wordSum, valid, validSum], i) => {
+    assert.equal(wordSum, words, JSON.stringify(texts[i]));
+    assert.equal(validSum, valid, JSON.stringify(texts[i]));
+  });
+  // Pieces that do not end their line run into the next one: counted whole.
+  const loose = await app.exec(`return arguments[0].map((p) => globalThis.tessaryn.nwords(p + p))`, LOOSE);
+  assert.deepEqual(loose, [1, 1, 1]);
 });

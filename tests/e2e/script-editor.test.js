@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, test } from "node:test";
 import { cleanup, readStore, until } from "./harness.js";
-import { By, Key, clickCard, start, storedCards } from "./desk-helpers.js";
+import { By, Key, clickCard, countsShown, editorAgreement, start, storedCards } from "./desk-helpers.js";
 
 const profiles = [];
 after(() => profiles.forEach(cleanup));
@@ -362,5 +362,98 @@ test("keyboard and bar in one app: Enter, Tab, the bar's buttons, arrows, line b
     // The stored types never depend on the language.
     assert.match(readStore(app.profile)["qelm:ovr:piece.js"], /el-character/);
   });
+  await app.quit();
+});
+
+// A long script whose blocks hold what editing writes: bold, line breaks,
+// characters written as references, a validated passage, empty blocks.
+function longScript(n) {
+  const kinds = ["scene", "action", "character", "dialog", "paren", "dialog", "transition"];
+  return Array.from({ length: n }, (_, k) => {
+    const type = kinds[k % kinds.length];
+    const text = [
+      `INT. LIEU ${k} – NUIT`,
+      `Il <b>entre</b> au numéro ${k}, l'été&nbsp;!`,
+      `PERSONNAGE ${k % 9}`,
+      `Tu viens&nbsp;? Oui<br>non — ${k} &amp; ${k + 1}`,
+      `(<i>bas</i> ${k})`,
+      k % 21 === 5 ? "" : `<span style="background-color: rgba(157, 194, 58, 0.5);">Validé ${k}</span> et reste`,
+      "COUPE FRANCHE :",
+    ][k % kinds.length];
+    return `<div class="el-${type}">${text || "<br>"}</div>`;
+  }).join("");
+}
+
+test("a long script keeps, through every kind of edit, the text and the counts a whole read gives", async (t) => {
+  const app = await start(profiles, storeOf([card("long", longScript(900)), card("court", typed(["action", "Fin."]))]));
+  await clickCard(app, 0);
+  const ctrl = (...k) => withKey(app, Key.CONTROL, ...k);
+  const selectRight = (n) => app.driver.actions().keyDown(Key.SHIFT).keyDown(Key.CONTROL).sendKeys(...Array(n).fill(Key.ARROW_RIGHT)).keyUp(Key.CONTROL).keyUp(Key.SHIFT).perform();
+  const steps = [
+    ["typing in the middle block", async () => {
+      await caretAtEnd(app, 451);
+      await keys(app, " deux mots");
+    }],
+    ["Enter, then typing in the new block", () => keys(app, Key.ENTER, "NOUVEAU bloc")],
+    ["Tab and Shift+Tab", async () => {
+      await keys(app, Key.TAB, Key.TAB);
+      await withKey(app, Key.SHIFT, Key.TAB);
+    }],
+    ["Backspace emptying a block, then removing it", () => keys(app, ...Array(13).fill(Key.BACK_SPACE))],
+    ["Backspace at a block's start joins it to the block before", async () => {
+      await caretAtEnd(app, 300);
+      await keys(app, Key.HOME, Key.BACK_SPACE);
+    }],
+    ["Delete at a block's end joins the next block to it", async () => {
+      await caretAtEnd(app, 200);
+      await keys(app, Key.DELETE);
+    }],
+    ["a line break inside a block", () => withKey(app, Key.SHIFT, Key.ENTER, "suite")],
+    ["a selection across blocks typed over", async () => {
+      await caretAtEnd(app, 600);
+      await app.driver.actions().keyDown(Key.SHIFT).sendKeys(Key.ARROW_DOWN, Key.ARROW_DOWN).keyUp(Key.SHIFT).perform();
+      await keys(app, "x");
+    }],
+    ["bold typed in", async () => {
+      await ctrl("b");
+      await keys(app, " gras");
+      await ctrl("b");
+    }],
+    // The platform's own undo and redo commands (the web view binds no key to them).
+    ["undo, three times", () => app.exec("for (let k = 0; k < 3; k++) document.execCommand('undo')")],
+    ["redo", () => app.exec("document.execCommand('redo')")],
+    ["a passage validated, then cleared", async () => {
+      await caretAtEnd(app, 100);
+      await keys(app, Key.HOME);
+      await selectRight(2);
+      await app.exec("tessaryn.valider(true)");
+      await caretAtEnd(app, 110);
+      await keys(app, Key.HOME);
+      await selectRight(3);
+      await app.exec("tessaryn.valider(false)");
+    }],
+    ["a paste of one line", async () => {
+      await caretAtEnd(app, 700);
+      await paste(app, "collé ici");
+    }],
+    ["a paste of several lines", () => paste(app, "INT. GARE – JOUR\nIl attend.\nPAUL\nEnfin !")],
+    ["the whole text selected and typed over", async () => {
+      await ctrl("a");
+      await keys(app, "Tout neuf");
+    }],
+  ];
+  let before = await editorAgreement(app);
+  for (const [name, step] of steps) {
+    await t.test(name, async () => {
+      await step();
+      const now = await editorAgreement(app);
+      assert.equal(now.differsAt, -1, `stored text and whole read differ: ${now.near}`);
+      assert.deepEqual({ wc: now.wc, badge: now.badge }, countsShown(now.counts));
+      assert.notEqual(now.hash, before.hash, "the step changed the text");
+      before = now;
+    });
+  }
+  const stored = (await storedCards(app, "film.js"))[0].full;
+  assert.equal(stored, await app.exec("return tessaryn.wholeText()"));
   await app.quit();
 });

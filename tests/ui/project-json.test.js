@@ -1,7 +1,8 @@
 // The cached project serialisation must give exactly JSON.stringify(cards).
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { adoptStored, projectJSON, projectValue } from "../../ui/model/project-json.js";
+import { adoptStored, knowJSON, projectJSON, projectValue } from "../../ui/model/project-json.js";
+import { makeTextParts } from "../../ui/model/text-parts.js";
 
 // A small deterministic generator, so a failure can be replayed.
 function rng(seed) {
@@ -333,4 +334,37 @@ test("typing in a card with long versions compares the text before them only, wh
       before = after;
     }
   }
+});
+
+test("a text typed part by part gives its JSON and its edit: the value is JSON.stringify, the write the typed stretch", () => {
+  const noCount = () => ({ words: 0, valid: 0 });
+  const text = makeTextParts(noCount, noCount);
+  let list = Array.from({ length: 300 }, (_, k) => `<div class="el-action">ligne ${k} "dite" \\ é</div>`);
+  const cards = [0, 1, 2].map((k) => ({ id: "c" + k, p: "I", t: "T", r: "", s: "[ÉCRIT]", x: "", full: "", hist: [{ ts: 1, full: "v" }] }));
+  const typed = (read) => {
+    knowJSON(read.full, read.json, read.jsonEdit);
+    cards[1].full = read.full;
+  };
+  typed(text.reset(list, list.join("")));
+  let previous = projectValue(cards);
+  const steps = [
+    ["a letter", () => (list[150] = list[150].replace("</div>", "a</div>"))],
+    ["another letter", () => (list[150] = list[150].replace("</div>", "b</div>"))],
+    ["a block put in", () => list.splice(151, 0, '<div class="el-dialog"><br></div>')],
+    ["two blocks joined", () => list.splice(10, 2, '<div class="el-action">jointes "ici"</div>')],
+    ["the title changed with the text", () => ((list[0] = "<div>x</div>"), (cards[1].t = "Autre"))],
+    ["another card changed meanwhile", () => ((list[5] = "<div>y</div>"), (cards[2].x = "résumé"))],
+  ];
+  for (const [name, step] of steps) {
+    step();
+    typed(text.update(list));
+    const value = projectValue(cards);
+    assert.equal(value.text(), JSON.stringify(cards), name);
+    const { at, remove, insert } = value.edit;
+    const before = previous.text();
+    assert.equal(before.slice(0, at) + insert + before.slice(at + remove), value.text(), name);
+    if (!name.includes("changed")) assert.ok(remove + insert.length < 200, `${name}: only the typed stretch travels`);
+    previous = value;
+  }
+  knowJSON(null, null);
 });

@@ -59,8 +59,10 @@ const MEMO_CHARS = 16 << 20;
 function remembered(measure) {
   const counts = new Map();
   let chars = 0;
-  return (full) => {
+  let noted = null; // { full, n }: the last count noted, found without hashing its text
+  const remember = (full) => {
     if (typeof full !== "string" || full.length < 256) return measure(full);
+    if (noted !== null && full === noted.full) return noted.n;
     let n = counts.get(full);
     if (n !== undefined) {
       counts.delete(full);
@@ -77,6 +79,11 @@ function remembered(measure) {
     }
     return n;
   };
+  // A count its caller already knows (an editor counting by difference).
+  remember.note = (full, n) => {
+    if (typeof full === "string" && full.length >= 256 && Number.isInteger(n)) noted = { full, n };
+  };
+  return remember;
 }
 
 export const nwords = remembered((full) => countPieces(toText(full)));
@@ -109,3 +116,9 @@ export const valwords = remembered((full) => {
   return n;
 });
 
+// Counts an editor has worked out for the text it stores, so that the word
+// count, the cards and the gauge read them instead of counting the text again.
+export function noteMeasures(full, words, valid) {
+  nwords.note(full, words);
+  valwords.note(full, valid);
+}

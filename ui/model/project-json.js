@@ -60,6 +60,38 @@ function sameStretch(a, [aFrom, aTo], b, [bFrom, bTo]) {
   return true;
 }
 
+// A text whose JSON its writer already has: an editor keeps its text's JSON
+// spliced part by part as it types, which spares writing it out again, and
+// says which stretch of the JSON it gave before changed
+// ({ base, at, removed, insert }), so that the write is that stretch.
+let known = null; // { text, json, edit }
+export function knowJSON(text, json, edit = null) {
+  known = typeof text === "string" && typeof json === "string" ? { text, json, edit } : null;
+}
+const jsonOf = (value) => (known !== null && value === known.text ? known.json : JSON.stringify(value));
+
+// The stretch of a card's head that the known edit changed, when the rest
+// of the head is as it was: { at, removed, insert } (`at` from the head's start).
+function knownStretch(prev, entry) {
+  const edit = known?.edit;
+  if (!edit || entry.textJSON !== known.json || prev.textJSON !== edit.base) return null;
+  // Compared as the members around the text, not as slices of the heads
+  // (slicing a head would copy the whole text).
+  if (prev.textBefore !== entry.textBefore || prev.textAfter !== entry.textAfter) return null;
+  return { at: entry.textBefore.length + edit.at, removed: edit.removed, insert: edit.insert };
+}
+
+// JSON.stringify of a card whose members are all primitive, member by member.
+function membersJSON(card) {
+  let out = "{";
+  for (const key of Object.keys(card)) {
+    const value = jsonOf(card[key]);
+    if (value === undefined) continue;
+    out += (out.length > 1 ? "," : "") + JSON.stringify(key) + ":" + value;
+  }
+  return out + "}";
+}
+
 // A card's JSON with its versions' JSON given, and where that lies in it:
 // the versions are most of a card, and typing in its text leaves them as
 // they were. What comes before and after them is kept apart too (`head`,
@@ -68,8 +100,10 @@ function composeJSON(card, histJSON) {
   let head = "{";
   let tail = "";
   let histAt = null;
+  let textBefore = null; // the head before a known text's JSON, and after it
+  let textAfter = "";
   for (const key of Object.keys(card)) {
-    const value = key === "hist" ? histJSON : JSON.stringify(card[key]);
+    const value = key === "hist" ? histJSON : jsonOf(card[key]);
     if (value === undefined) continue;
     const member = (head.length > 1 ? "," : "") + JSON.stringify(key) + ":";
     if (histAt) {
@@ -77,13 +111,19 @@ function composeJSON(card, histJSON) {
     } else if (key === "hist") {
       head += member;
       histAt = [head.length, head.length + value.length];
+    } else if (known !== null && textBefore === null && value === known.json) {
+      head += member;
+      textBefore = head;
+      head += value;
     } else {
       head += member + value;
+      if (textBefore !== null) textAfter += member + value;
     }
   }
   tail += "}";
   if (!histAt) return { json: head + tail, histAt, head: null, tail: null };
-  return { json: head + histJSON + tail, histAt, head, tail };
+  const textJSON = textBefore === null ? null : known.json;
+  return { json: head + histJSON + tail, histAt, head, tail, textJSON, textBefore, textAfter };
 }
 
 function cardJSON(card) {
@@ -105,7 +145,7 @@ function cardJSON(card) {
     // The entry this one differs from only before or after the versions.
     if (kept && seen.head !== null) entry.prev = seen;
   } else {
-    entry.json = JSON.stringify(card);
+    entry.json = membersJSON(card);
   }
   memo.set(card, entry);
   return entry.json;
@@ -232,6 +272,12 @@ export function projectValue(cards, edited = null) {
     if (prev && prev.json === removed && entry.json === insert && prev.tail === entry.tail) {
       removed = prev.head;
       insert = entry.head;
+      const stretch = knownStretch(prev, entry);
+      if (stretch) {
+        at += stretch.at;
+        removed = stretch.removed;
+        insert = stretch.insert;
+      }
     }
   } else {
     removed = assemble(old, head, old.length - tail);

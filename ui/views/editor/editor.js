@@ -5,14 +5,16 @@ import { EV } from "../../platform/events.js";
 import { ws } from "../../model/state.js";
 import { STATUTS, groupLabel } from "../../model/records.js";
 import { sectionsOf } from "../../model/order.js";
-import { nwords } from "../../model/measures.js";
+import { noteMeasures, nwords } from "../../model/measures.js";
 import { isScript } from "../../model/formatting.js";
 import { versionCount } from "../../model/versions.js";
+import { knowJSON } from "../../model/project-json.js";
 import { el } from "../../toolkit/dom.js";
 import { applyLang, onLangApplied } from "../../toolkit/i18n.js";
 import { cardPosition, groupWord, wcText } from "../../toolkit/phrases.js";
 import { loadFull, pastePlain, storedFull } from "./rich-text.js";
 import { makeScriptEditor } from "./script-editor.js";
+import { readsWhole, trackArea } from "./area-text.js";
 
 const HL_FALLBACK = "rgba(157,194,58,.5)";
 
@@ -35,27 +37,40 @@ function option(value, text, selected) {
 export function mountEditor(root, commands) {
   const part = (id) => root.querySelector("#" + id);
   const selected = () => ws.beats[ws.sel];
-  const script = makeScriptEditor(root, (card, full) => {
+  // The full text as read by the area's tracker: { full, json, jsonEdit, words, valid }.
+  function storeText(card, { full, json, jsonEdit, words, valid }) {
+    noteMeasures(full, words, valid);
+    knowJSON(full, json, jsonEdit);
     card.full = full;
     wc();
     commands.editCard(card, { full });
-  });
+  }
+  const script = makeScriptEditor(root, storeText);
+  let prose = null; // { area, text }: the prose area and its tracker
 
   function wc() {
     const out = part("e_wc");
     const card = selected();
-    if (out && card) out.textContent = wcText(nwords(card.full));
+    if (!out || !card) return;
+    // Rewritten only when it changes: a new text lays the column out again.
+    const text = wcText(nwords(card.full));
+    if (out.textContent !== text) out.textContent = text;
   }
 
-  function storeFull() {
+  function trackProse(area) {
+    prose?.text.stop();
+    prose = { area, text: trackArea(area, { whole: storedFull, grouped: true }) };
+    return prose.text;
+  }
+
+  // `wholeRead`: after a paste, an undo or a redo the area is read from scratch.
+  function storeFull(wholeRead = false) {
     const card = selected();
     const area = part("e_full");
     if (!card || !area) return;
-    if (isScript()) return script.saveScript();
-    const full = storedFull(area);
-    card.full = full;
-    wc();
-    commands.editCard(card, { full });
+    if (isScript()) return script.saveScript(wholeRead);
+    const text = prose?.area === area ? prose.text : trackProse(area);
+    storeText(card, text.read(wholeRead));
   }
 
   function valider(on) {
@@ -109,8 +124,17 @@ export function mountEditor(root, commands) {
     if (isScript()) script.setUp(area, elBar, card);
     else {
       loadFull(area, card.full);
-      area.addEventListener("input", storeFull);
-      area.addEventListener("paste", pastePlain);
+      trackProse(area).prime();
+      let pasting = false;
+      area.addEventListener("input", (e) => storeFull(pasting || readsWhole(e)));
+      area.addEventListener("paste", (e) => {
+        pasting = true;
+        try {
+          pastePlain(e);
+        } finally {
+          pasting = false;
+        }
+      });
     }
 
     const versions = versionCount(card);
@@ -166,5 +190,12 @@ export function mountEditor(root, commands) {
   on(EV.CARDS_CHANGED, render);
   onLangApplied(render);
 
-  return { render, valider, wc, script };
+  // The area's text read whole, as stored without any tracking.
+  function wholeText() {
+    const area = part("e_full");
+    if (!area) return null;
+    return isScript() ? area.innerHTML : storedFull(area);
+  }
+
+  return { render, valider, wc, script, wholeText };
 }

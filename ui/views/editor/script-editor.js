@@ -6,6 +6,7 @@ import { trimWS } from "../../model/measures.js";
 import { isScript, scriptCfg, scriptSeedHTML, seedLines } from "../../model/formatting.js";
 import { el } from "../../toolkit/dom.js";
 import { cleanFragment, pastePlain } from "./rich-text.js";
+import { readsWhole, trackArea } from "./area-text.js";
 
 const HINT = "Tab = type suivant · Maj+Tab = précédent · Entrée = enchaîne";
 
@@ -21,11 +22,20 @@ function placeCaret(node, offset) {
   if (sel) sel.collapse(node, offset);
 }
 
-// `root` is the editor column; `store(card, full)` writes the selected
-// card's text and runs the word count, the light refresh and the save.
+// `root` is the editor column; `store(card, { full, words, valid })` writes
+// the selected card's text and runs the word count, the light refresh and
+// the save.
 export function makeScriptEditor(root, store) {
   const area = () => root.querySelector("#e_full.scripted");
   const bar = () => root.querySelector("#e_scriptbar");
+  let tracked = null; // { area, text }: the text area and its tracker
+  let pasting = false;
+
+  function track(a) {
+    tracked?.text.stop();
+    tracked = { area: a, text: trackArea(a, { whole: (x) => x.innerHTML, grouped: false }) };
+    return tracked.text;
+  }
 
   // The block holding the selection's anchor, inside the text area only.
   function currentBlock() {
@@ -43,11 +53,13 @@ export function makeScriptEditor(root, store) {
     for (const b of bar()?.querySelectorAll(".elbtn") ?? []) b.classList.toggle("on", b.dataset.el === type);
   }
 
-  function saveScript() {
+  // `wholeRead`: the area is read from scratch (after a paste, an undo, a redo).
+  function saveScript(wholeRead = false) {
     const a = area();
     const card = ws.beats[ws.sel];
     if (!a || !card) return;
-    store(card, a.innerHTML);
+    const text = tracked?.area === a ? tracked.text : track(a);
+    store(card, text.read(wholeRead));
   }
 
   function setElType(type) {
@@ -145,19 +157,19 @@ export function makeScriptEditor(root, store) {
     const lines = text.split("\n");
     const filled = lines.filter((line) => trimWS(line));
     if (lines.length < 2 || (filled.length > 1 && !currentBlock())) {
-      pastePlain(e);
+      pasteAs(() => pastePlain(e));
       return;
     }
     if (filled.length < 2) {
       e.preventDefault();
-      document.execCommand("insertText", false, filled[0] ?? "");
+      pasteAs(() => document.execCommand("insertText", false, filled[0] ?? ""));
       return;
     }
     e.preventDefault();
-    if (!getSelection().isCollapsed) document.execCommand("delete");
+    if (!getSelection().isCollapsed) pasteAs(() => document.execCommand("delete"));
     const block = currentBlock();
     if (!block) {
-      document.execCommand("insertText", false, text);
+      pasteAs(() => document.execCommand("insertText", false, text));
       return;
     }
     const range = getSelection().getRangeAt(0).cloneRange();
@@ -177,14 +189,27 @@ export function makeScriptEditor(root, store) {
     if (trimWS(tail.textContent)) last.after(el("div", { class: "el-" + ownType }, tail));
     placeCaret(last, last.childNodes.length);
     updateElBar();
-    saveScript();
+    saveScript(true);
+  }
+
+  // What a paste types in is read whole at the input it causes.
+  function pasteAs(insert) {
+    pasting = true;
+    try {
+      insert();
+    } finally {
+      pasting = false;
+    }
   }
 
   function scriptWire(a) {
     a.addEventListener("keydown", onKey);
-    a.addEventListener("input", () => {
-      normalizeScript(a);
-      saveScript();
+    a.addEventListener("input", (e) => {
+      // Stray content can only be among the top-level nodes just changed or
+      // put in, or be an area left empty.
+      const changed = tracked?.area === a ? tracked.text.changedNodes() : null;
+      if (!changed || !a.firstChild || [...changed].some((n) => n.parentNode === a && !isBlock(n))) normalizeScript(a);
+      saveScript(pasting || readsWhole(e));
     });
     a.addEventListener("paste", onPaste);
   }
@@ -197,6 +222,7 @@ export function makeScriptEditor(root, store) {
     a.replaceChildren(cleanFragment(scriptSeedHTML(card.full)));
     // Held in typed form from now on; stored with the next save of anything.
     card.full = a.innerHTML;
+    track(a).prime();
     elBar.hidden = false;
     elBar.replaceChildren(
       ...cfg.order.map((type) => {
