@@ -136,9 +136,12 @@ try {
   console.log(`key → committed, while snapshots are taken: ${fmt(busy.map((e) => e.committed - e.key))}`);
   console.log(`  keys whose commit overlapped a snapshot: ${fmt(busy.filter(inside).map((e) => e.committed - e.key))}`);
   console.log(`snapshots taken meanwhile: ${snaps.ms.length} (${snaps.failed} failed), each ${fmt(snaps.ms)}`);
-  const files = existsSync(folder) ? readdirSync(folder).filter((f) => f.endsWith(".db")) : [];
-  const size = files.length ? statSync(join(folder, files[0])).size : 0;
-  console.log(`snapshots kept: ${files.length}, ${(size / 1048576).toFixed(1)} MB each`);
+  const kept = existsSync(folder) ? readdirSync(folder).filter((f) => f.endsWith(".sauvegarde")).length : 0;
+  let bytes = 0;
+  if (existsSync(folder))
+    for (const entry of readdirSync(folder, { withFileTypes: true, recursive: true }))
+      if (entry.isFile()) bytes += statSync(join(entry.parentPath ?? entry.path, entry.name)).size;
+  console.log(`snapshots kept: ${kept}, ${(bytes / 1048576).toFixed(1)} MB for all of them (bench/backup_space.mjs: disk used)`);
 } finally {
   await app.quit();
   cleanup(app.profile);

@@ -26,8 +26,8 @@ json projectJson(const ProjectSummary& p) {
 json snapshotJson(const Snapshot& s) {
   json projects = json::array();
   for (const auto& p : s.projects) projects.push_back(projectJson(p));
-  return {{"id", s.id}, {"at", millisSinceEpoch(s.at)}, {"reason", s.reason}, {"bytes", s.bytes},
-          {"projects", std::move(projects)}};
+  return {{"id", s.id},       {"at", millisSinceEpoch(s.at)}, {"reason", s.reason}, {"bytes", s.bytes},
+          {"damaged", s.damaged}, {"projects", std::move(projects)}};
 }
 
 // A reason is a short word of the page's own; anything else is a plain request.

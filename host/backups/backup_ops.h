@@ -2,13 +2,16 @@
 // (JSON text); `at` is milliseconds since 1970 (UTC).
 //
 //   backup.list
-//     → {ok:true, snapshots:[{id, at, reason, bytes,
+//     → {ok:true, snapshots:[{id, at, reason, bytes, damaged,
 //          projects:[{file, name, type, cards, words, indexed}]}]}   newest first
+//       damaged: found damaged and set aside; never restored (reason and
+//       projects may be empty when its description could not be read)
 //   backup.take {reason?}        reason: [a-z0-9-]{1,40}, e.g. "suppression-projet"
 //     → {ok:true, snapshot:{…as listed}} once the snapshot is written and checked
 //       (it holds every write sent before the request); {ok:false, error} otherwise
 //   backup.project {id, file}
-//     → {ok:true, id, at, file, name, type, value, notes}
+//     → {ok:true, id, at, file, name, type, value, notes} once every chunk of
+//       the snapshot and its recorded fingerprint have been checked
 //       value: the project's card list exactly as stored (JSON text);
 //       notes: the project's stored notes, or null
 //   backup.notices

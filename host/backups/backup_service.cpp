@@ -16,6 +16,8 @@ constexpr const char* kAtStart = "ouverture";
 constexpr const char* kAfterWriting = "ecriture";
 constexpr const char* kAtClose = "fermeture";
 constexpr int kNiceness = 10;
+// Bytes of chunks read by the full check between two looks at the requests.
+constexpr std::uintmax_t kCheckSlice = 4 << 20;
 // ioprio_set(2): IOPRIO_WHO_PROCESS names a thread; the idle class is served when the disk has nothing else.
 constexpr int kIoprioWhoProcess = 1;
 constexpr int kIoprioIdle = 3 << 13;
@@ -24,14 +26,17 @@ constexpr int kIoprioIdle = 3 << 13;
 BackupService::BackupService(std::filesystem::path workspace, ServiceOptions options)
     : keeper_(std::move(workspace), options.keeper), options_(std::move(options)), thread_([this] { run(); }) {
   push([this] {
-    keeper_.load();
+    keeper_.load([this] { return cancel_.load(); });
     collectNotices();  // what the folder held is told before the start-up snapshot ends
     {
       std::lock_guard lock(mutex_);
-      published_ = keeper_.snapshots();
+      published_ = keeper_.listing();
       loaded_ = true;
     }
     takeNow(kAtStart, {});
+    // Then every chunk is read again, a slice at a time between requests.
+    keeper_.startFullCheck();
+    verifying_ = true;
   });
 }
 
@@ -60,15 +65,23 @@ void BackupService::take(std::string reason, TakeDone done) {
 
 void BackupService::list(ListDone done) {
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (loaded_) {
       auto copy = published_;
+      // Each listing has the folder looked at again, cheaply, for the next one.
+      bool queue = !recheckQueued_;
+      recheckQueued_ = true;
+      lock.unlock();
+      if (queue) push([this] {
+        recheckQueued_ = false;
+        if (keeper_.recheck()) publish();
+      });
       return done(copy);
     }
   }
   // The folder is still being read: answered once it is.
   push([this, done = std::move(done)] {
-    auto copy = keeper_.snapshots();
+    auto copy = keeper_.listing();
     options_.post([done, copy] { done(copy); });
   });
 }
@@ -77,6 +90,7 @@ void BackupService::readProject(std::string id, std::string file, ReadDone done)
   push([this, id = std::move(id), file = std::move(file), done = std::move(done)] {
     std::string error;
     auto copy = keeper_.readProject(id, file, error);
+    if (!copy) publish();  // it may have been found damaged
     options_.post([done, copy = std::move(copy), error] { done(copy, error); });
   });
 }
@@ -102,10 +116,7 @@ void BackupService::takeNow(const std::string& reason, const TakeDone& done) {
   if (options_.settle) options_.settle();
   auto result = keeper_.take(reason, [this] { return cancel_.load(); });
   firstWriteAt_.reset();
-  {
-    std::lock_guard lock(mutex_);
-    published_ = keeper_.snapshots();
-  }
+  publish();
   if (done) options_.post([done, result] { done(result); });
 }
 
@@ -118,6 +129,12 @@ bool BackupService::tick() {
   if (now - *firstWriteAt_ < options_.writingInterval) return false;
   takeNow(kAfterWriting, {});
   return true;
+}
+
+void BackupService::publish() {
+  auto listing = keeper_.listing();
+  std::lock_guard lock(mutex_);
+  published_ = std::move(listing);
 }
 
 void BackupService::collectNotices() {
@@ -138,7 +155,9 @@ void BackupService::run() {
     Job job;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait_until(lock, nextTick, [this] { return stopping_ || !queue_.empty(); });
+      // While the full check has work left, it goes on whenever nothing else is asked.
+      wake_.wait_until(lock, verifying_ ? std::chrono::steady_clock::now() : nextTick,
+                       [this] { return stopping_ || !queue_.empty(); });
       if (stopping_) return;
       if (!queue_.empty()) {
         job = std::move(queue_.front());
@@ -147,7 +166,12 @@ void BackupService::run() {
       busy_ = true;
     }
     bool worked = static_cast<bool>(job);
-    if (job) job();
+    if (job) {
+      job();
+    } else if (verifying_) {
+      verifying_ = keeper_.verifyStep(kCheckSlice);
+      publish();
+    }
     if (std::chrono::steady_clock::now() >= nextTick) {
       worked = tick() || worked;
       nextTick = std::chrono::steady_clock::now() + options_.pollInterval;
@@ -160,14 +184,14 @@ void BackupService::run() {
     {
       std::lock_guard lock(mutex_);
       busy_ = false;
-      if (queue_.empty()) idle_.notify_all();
+      if (queue_.empty() && !verifying_) idle_.notify_all();
     }
   }
 }
 
 bool BackupService::waitIdle(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
-  return idle_.wait_for(lock, limit, [this] { return stopping_ || (queue_.empty() && !busy_); });
+  return idle_.wait_for(lock, limit, [this] { return stopping_ || (queue_.empty() && !busy_ && !verifying_); });
 }
 
 void BackupService::finish(std::chrono::milliseconds limit) {
@@ -185,7 +209,7 @@ void BackupService::finish(std::chrono::milliseconds limit) {
   // The last one is taken here, at the caller's priority: nobody types any more.
   auto late = [deadline] { return std::chrono::steady_clock::now() >= deadline; };
   if (late()) return;
-  if (!loaded) keeper_.load();
+  if (!loaded) keeper_.load(late);
   if (keeper_.changedSinceSnapshot()) keeper_.take(kAtClose, late);
 }
 

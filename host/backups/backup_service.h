@@ -72,6 +72,7 @@ class BackupService {
   void takeNow(const std::string& reason, const TakeDone& done);
   bool tick();  // true when it took a snapshot
   void collectNotices();
+  void publish();  // the folder as the thread sees it, for list()
 
   SnapshotKeeper keeper_;  // used on the thread only
   ServiceOptions options_;
@@ -83,6 +84,8 @@ class BackupService {
   bool stopping_ = false;
   std::atomic<bool> cancel_{false};
   std::optional<TimePoint> firstWriteAt_;  // thread only
+  std::atomic<bool> verifying_{false};     // the full check has work left
+  std::atomic<bool> recheckQueued_{false};
   std::vector<Snapshot> published_;  // the folder as last seen by the thread
   bool loaded_ = false;
   std::vector<std::string> notices_;

@@ -9,7 +9,8 @@ namespace tessaryn::backups {
 inline const char* noticeText(Notice notice) {
   switch (notice) {
     case Notice::SnapshotDamaged:
-      return "Une sauvegarde automatique s'est révélée endommagée à la vérification : elle a été supprimée.";
+      return "Une sauvegarde automatique s'est révélée endommagée à la vérification : elle a été mise de côté et ne peut "
+             "pas être restaurée.";
     case Notice::SnapshotFailed:
       return "Une sauvegarde automatique n'a pas pu être faite.";
     case Notice::SpaceFreed:

@@ -1,17 +1,13 @@
 #include "snapshot_copy.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <thread>
+#include "kv_read_all.h"
 
 namespace tessaryn::backups {
 namespace {
 
 constexpr int kBusyTimeoutMs = 2000;
-constexpr int kBusyRetries = 200;
 
 struct Connection {
   sqlite3* db = nullptr;
@@ -45,15 +41,6 @@ long long pragmaNumber(sqlite3* db, const char* sql) {
   return value;
 }
 
-// One flush of the finished file, rather than one per page written.
-bool syncFile(const std::filesystem::path& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
 }  // namespace
 
 SourceConnection::SourceConnection(const std::filesystem::path& workspace) {
@@ -69,64 +56,21 @@ SourceConnection::~SourceConnection() { sqlite3_close_v2(db); }
 
 long long SourceConnection::dataVersion() const { return db ? pragmaNumber(db, "PRAGMA data_version;") : -1; }
 
-CopyResult copyWorkspace(SourceConnection& source, const std::filesystem::path& dest, const CopyOptions& options) {
-  CopyResult result;
+std::optional<WorkspaceState> readWorkspace(SourceConnection& source, std::string& error) {
   if (!source.ok()) {
-    result.error = "l'atelier ne peut pas être lu";
-    return result;
+    error = "l'atelier ne peut pas être lu";
+    return std::nullopt;
   }
-  std::error_code ec;
-  std::filesystem::remove(dest, ec);
-  Connection out(dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  if (!out.db) {
-    result.error = "la sauvegarde ne peut pas être créée";
-    return result;
-  }
-  // The file is flushed once, whole, at the end; no journal for a file nobody else sees.
-  if (!exec(out.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", result.error)) return result;
-
-  // Held until the last page: every step reads the same state of the workspace.
-  if (!exec(source.db, "BEGIN; SELECT count(*) FROM sqlite_schema;", result.error)) return result;
-  result.dataVersion = source.dataVersion();
-  sqlite3_backup* backup = sqlite3_backup_init(out.db, "main", source.db, "main");
-  if (!backup) {
-    result.error = sqlite3_errmsg(out.db);
-    std::string ignored;
-    exec(source.db, "ROLLBACK;", ignored);
-    return result;
-  }
-  int rc = SQLITE_OK;
-  int busy = 0;
-  while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-    if (options.cancelled && options.cancelled()) {
-      result.cancelled = true;
-      break;
-    }
-    rc = sqlite3_backup_step(backup, options.pagesPerStep);
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-      if (++busy > kBusyRetries) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } else {
-      std::this_thread::yield();
-    }
-  }
-  sqlite3_backup_finish(backup);
+  // Held until the last value is read: every statement sees the same state.
+  if (!exec(source.db, "BEGIN; SELECT count(*) FROM sqlite_schema;", error)) return std::nullopt;
+  WorkspaceState state;
+  state.dataVersion = source.dataVersion();
+  auto values = store::readAllValues(source.db, error);
   std::string ignored;
   exec(source.db, "ROLLBACK;", ignored);
-  if (result.cancelled || rc != SQLITE_DONE) {
-    if (!result.cancelled) result.error = sqlite3_errstr(rc);
-    return result;
-  }
-  // A file of its own, readable without the write-ahead log of the source.
-  if (!exec(out.db, "PRAGMA journal_mode=DELETE;", result.error)) return result;
-  sqlite3_close_v2(out.db);
-  out.db = nullptr;
-  if (!syncFile(dest)) {
-    result.error = "la sauvegarde ne peut pas être écrite sur le disque";
-    return result;
-  }
-  result.ok = true;
-  return result;
+  if (!values) return std::nullopt;
+  state.values = std::move(*values);
+  return state;
 }
 
 bool quickCheck(const std::filesystem::path& file, std::string& verdict) {

@@ -1,30 +1,17 @@
-// Copies a live workspace into a snapshot file with SQLite's online backup:
-// a read transaction of its own holds one consistent state of the source
-// while the pages are copied in small steps, so the writer goes on
-// committing meanwhile (write-ahead log).
+// Reads a live workspace for a snapshot: one read transaction holds one
+// consistent state of it while every value is read, so the writer goes on
+// committing meanwhile (write-ahead log). Also SQLite's own check of a
+// database file, for snapshots kept as whole copies by earlier versions.
 #pragma once
 
-#include <atomic>
 #include <filesystem>
-#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
 struct sqlite3;
 
 namespace tessaryn::backups {
-
-struct CopyOptions {
-  int pagesPerStep = 256;
-  // Asked between steps; true stops the copy (the app is closing).
-  std::function<bool()> cancelled;
-};
-
-struct CopyResult {
-  bool ok = false;
-  bool cancelled = false;
-  std::string error;
-  long long dataVersion = 0;  // the source's data version as copied
-};
 
 // Opens the workspace for reading only; the connection also tells whether
 // anything was committed since (dataVersion).
@@ -39,8 +26,13 @@ struct SourceConnection {
   long long dataVersion() const;
 };
 
-// Writes a self-contained database file at `dest` (replaced if present).
-CopyResult copyWorkspace(SourceConnection& source, const std::filesystem::path& dest, const CopyOptions& options);
+// Every key and value as one moment of the workspace held them, and the
+// data version of that moment; nothing when it cannot be read (`error`).
+struct WorkspaceState {
+  std::map<std::string, std::string> values;
+  long long dataVersion = 0;
+};
+std::optional<WorkspaceState> readWorkspace(SourceConnection& source, std::string& error);
 
 // SQLite's own structural check of a database file; true when it reads "ok".
 bool quickCheck(const std::filesystem::path& file, std::string& verdict);

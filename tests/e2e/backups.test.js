@@ -58,7 +58,7 @@ async function close(app) {
   await until(gone, "the app did not end", 15000);
   await app.quit();
 }
-const snapshotFiles = (app) => (existsSync(folder(app)) ? readdirSync(folder(app)).filter((f) => f.endsWith(".db")) : []);
+const snapshotFiles = (app) => (existsSync(folder(app)) ? readdirSync(folder(app)).filter((f) => f.endsWith(".sauvegarde")) : []);
 
 test("snapshots are taken at start, on request and at closing, and give projects back as stored", async () => {
   let app = await launch({ store: SEED });
@@ -364,25 +364,71 @@ test("deleting a cartouche, restoring a version, importing over a project and im
   await app.quit();
 });
 
-test("a damaged snapshot found at start is set aside and the author told once", async () => {
+// A snapshot's description: its first line (the second is its checksum).
+const manifestOf = (app, id) => JSON.parse(readFileSync(join(folder(app), id + ".sauvegarde"), "utf8").split("\n")[0]);
+const chunksOf = (app, id) => new Set(manifestOf(app, id).values.flatMap((v) => v.chunks.map((c) => c[0])));
+
+test("a damaged snapshot is set aside, shown as damaged and never offered; the author is told once", async () => {
   let app = await launch({ store: SEED });
   profiles.push(app.profile);
-  const [first] = await untilSnapshots(app, 1);
+  const [a] = await untilSnapshots(app, 1);
+  // Two more, each holding a title of its own.
+  const ids = [a.id];
+  for (const title of ["Deuxième", "Troisième"]) {
+    assert.equal(await app.exec("tessaryn.ws.beats[0].t = arguments[0]; return tessaryn.save();", title), true);
+    const taken = await call(app, "backup.take", { reason: "demande" });
+    assert.equal(taken.ok, true, taken.error);
+    ids.push(taken.snapshot.id);
+  }
   await close(app);
-  // A crash left it undescribed, then the disk damaged it.
-  rmSync(join(folder(app), first.id + ".json"));
-  const db = join(folder(app), first.id + ".db");
-  truncateSync(db, Math.floor(readFileSync(db).length / 2));
+  const [first, second, newest] = ids;
+  // The first one's description is cut in half; one byte changes in a chunk only the second one holds.
+  const description = join(folder(app), first + ".sauvegarde");
+  truncateSync(description, Math.floor(readFileSync(description).length / 2));
+  const others = new Set([...chunksOf(app, newest)]);
+  const only = [...chunksOf(app, second)].find((c) => !others.has(c));
+  const object = join(folder(app), "objets", only.slice(0, 2), only);
+  const bytes = readFileSync(object);
+  bytes[bytes.length >> 1] ^= 0x20;
+  writeFileSync(object, bytes);
 
   app = await launch({ profile: app.profile });
   assert.equal(
-    await answerBox(app, true, SNAPSHOT_WAIT), // found by the snapshot thread's check
-    "Une sauvegarde automatique s'est révélée endommagée à la vérification : elle a été supprimée.",
+    await answerBox(app, true, SNAPSHOT_WAIT), // the description, found when the folder is read
+    "Une sauvegarde automatique s'est révélée endommagée à la vérification : elle a été mise de côté et ne peut pas être restaurée.",
   );
-  assert.equal(existsSync(db), false);
-  const [now] = await untilSnapshots(app, 1);
-  assert.notEqual(now.id, first.id);
+  // The chunk, found by the full check that follows the start-up snapshot.
+  const listed = await until(async () => {
+    const { snapshots } = await call(app, "backup.list");
+    return snapshots?.length === 3 && snapshots.filter((s) => s.damaged).length === 2 && snapshots;
+  }, "the damaged snapshots were not listed as such", SNAPSHOT_WAIT * 2);
+  assert.deepEqual(listed.map((s) => [s.id, s.damaged]), [[newest, false], [second, true], [first, true]]);
+  assert.equal((await call(app, "backup.project", { id: second, file: "roman.js" })).ok, false);
+  const aside = readdirSync(join(folder(app), "endommagees")).sort();
+  assert.deepEqual(aside, [first + ".sauvegarde", second + ".sauvegarde", only + ".morceau"].sort());
+  assert.equal(existsSync(description), false);
+
   await openDialog(app);
-  assert.equal(await app.exec("return document.getElementById('bkNotices').hidden"), true);
+  const shown = await app.exec(`return [...document.querySelectorAll('#bkList .bk-snap')].map((s) => ({
+    damaged: s.classList.contains('bk-damaged'),
+    text: s.querySelector('.bk-damage')?.textContent ?? '',
+    offered: s.querySelectorAll('button').length > 0,
+  }))`);
+  const told = "⚠ Sauvegarde endommagée : mise de côté dans le dossier « endommagees », elle ne peut pas être restaurée.";
+  assert.deepEqual(shown, [
+    { damaged: false, text: "", offered: true },
+    { damaged: true, text: told, offered: false },
+    { damaged: true, text: told, offered: false },
+  ]);
+  assert.equal(await app.exec("return document.getElementById('bkNotices').hidden"), true); // told once, at start
+  await app.screenshot("backups-fr-encre-damaged");
+  await app.driver.findElement(By.css("#backupsModal .x")).click();
+  await app.exec("tessaryn.setLang('en')");
+  await openDialog(app);
+  assert.equal(
+    await app.exec("return document.querySelector('#bkList .bk-damage').textContent"),
+    "⚠ Damaged backup: set aside in the “endommagees” folder, it cannot be restored.",
+  );
+  await app.screenshot("backups-en-encre-damaged");
   await app.quit();
 });

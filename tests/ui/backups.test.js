@@ -32,7 +32,7 @@ test("each reason the page or the host gives reads as words; an unknown one as i
   assert.equal(reasonText(undefined), "");
 });
 
-test("the host's list is kept newest first, entries that are not snapshots left out; a refusal leaves none", async () => {
+test("the host's list is kept newest first, damaged ones marked, entries that are not snapshots left out; a refusal leaves none", async () => {
   let reply;
   globalThis.webkit = { messageHandlers: { tessaryn: { postMessage: async () => JSON.stringify(reply) } } };
   try {
@@ -43,13 +43,15 @@ test("the host's list is kept newest first, entries that are not snapshots left 
         { id: "a", at: 1000, reason: "ouverture", projects: [project, { name: "sans fichier" }] },
         null,
         { id: "b", at: "hier", projects: [] },
-        { id: "c", at: 3000, reason: "import", projects: [{ file: "piece.js" }] },
+        { id: "c", at: 3000, reason: "import", damaged: "oui", projects: [{ file: "piece.js" }] },
+        { id: "d", at: 2000, reason: "", damaged: true, projects: [] },
       ],
     };
     assert.equal(await refreshSnapshots(), true);
     assert.deepEqual(BACKUPS.snapshots, [
-      { id: "c", at: 3000, reason: "import", projects: [{ file: "piece.js", name: "piece.js", type: "", cards: 0, words: 0 }] },
-      { id: "a", at: 1000, reason: "ouverture", projects: [project] },
+      { id: "c", at: 3000, reason: "import", damaged: false, projects: [{ file: "piece.js", name: "piece.js", type: "", cards: 0, words: 0 }] },
+      { id: "d", at: 2000, reason: "", damaged: true, projects: [] },
+      { id: "a", at: 1000, reason: "ouverture", damaged: false, projects: [project] },
     ]);
     reply = { ok: false, error: "disque plein" };
     assert.equal(await refreshSnapshots(), false);

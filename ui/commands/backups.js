@@ -31,8 +31,11 @@ export async function tellBackupNotices() {
 
 async function readOrTell(id, file) {
   const read = await readSnapshotProject(id, file);
-  if (!read.ok) alertT("⚠ Restauration impossible : " + read.error);
-  return read.ok ? read.project : null;
+  if (read.ok) return read.project;
+  alertT("⚠ Restauration impossible : " + read.error);
+  // The host sets aside a snapshot that fails its check: the list shows it so.
+  await refreshSnapshots();
+  return null;
 }
 
 // Adds the project and makes it current; resolves once it is on disk.

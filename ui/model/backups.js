@@ -22,7 +22,8 @@ const REASONS = {
 
 export const reasonText = (word) => (Object.hasOwn(REASONS, word) ? REASONS[word] : String(word ?? ""));
 
-// `snapshots`: newest first, each { id, at, reason, projects: [{ file, name, type, cards, words }] }.
+// `snapshots`: newest first, each { id, at, reason, damaged, projects: [{ file, name, type, cards, words }] };
+// a damaged one was set aside by the host and is never offered for restore.
 export const BACKUPS = { snapshots: [], error: "" };
 
 const isRecord = (v) => v !== null && typeof v === "object" && !Array.isArray(v);
@@ -34,6 +35,7 @@ function cleanSnapshot(s) {
     id: s.id,
     at: s.at,
     reason: String(s.reason ?? ""),
+    damaged: s.damaged === true,
     projects: projects.map((p) => ({
       file: p.file,
       name: String(p.name || p.file),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -43,6 +44,34 @@ struct Folder {
     size_t n = 0;
     for (const auto& f : files()) n += f.ends_with(extension);
     return n;
+  }
+  fs::path objects() const { return snapshots() / "objets"; }
+  fs::path aside() const { return snapshots() / "endommagees"; }
+  // The chunk files of the object store, and the bytes they take.
+  std::vector<fs::path> objectFiles() const {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    if (fs::is_directory(objects(), ec))
+      for (const auto& e : fs::recursive_directory_iterator(objects(), ec))
+        if (e.is_regular_file()) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::uintmax_t bytes() const {
+    std::uintmax_t total = 0;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(snapshots(), ec))
+      if (e.is_regular_file()) total += e.file_size();
+    return total;
+  }
+  fs::path manifest(const std::string& id) const { return snapshots() / (id + ".sauvegarde"); }
+  // Names set aside as damaged, sorted.
+  std::vector<std::string> setAside() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(aside(), ec)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
   }
 };
 

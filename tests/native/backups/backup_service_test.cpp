@@ -147,7 +147,7 @@ TEST_F(Service, EachNoticeIsToldOnce) {
   auto store = openStore(dir.workspace());
   storeProjects(*store, {{"roman.js", cards("roman", 20, 300)}});
   auto options = manual(clock);
-  options.keeper.afterCopy = [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); };
+  options.keeper.afterWrite = [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); };
   BackupService service(dir.workspace(), options);
   ASSERT_TRUE(service.waitIdle(10s));
   EXPECT_EQ(call(service, {{"op", "backup.notices"}})["notices"],
@@ -171,9 +171,9 @@ TEST_F(Service, WhatTheFolderHeldIsToldWhileTheStartSnapshotIsUnderWay) {
     keeper.clock = clock.fn();
     badId = SnapshotKeeper(dir.workspace(), keeper).take("test").snapshot->id;
   }
-  // Left undescribed by a crash, then damaged on the disk.
-  fs::remove(dir.snapshots() / (badId + ".json"));
-  fs::resize_file(dir.snapshots() / (badId + ".db"), fs::file_size(dir.snapshots() / (badId + ".db")) / 2);
+  // Damaged on the disk.
+  auto bad = dir.snapshots() / (badId + ".sauvegarde");
+  fs::resize_file(bad, fs::file_size(bad) / 2);
   clock.advance(1s);
   ASSERT_TRUE(store->set("qelm:cur", "roman.js"));
 
@@ -181,18 +181,29 @@ TEST_F(Service, WhatTheFolderHeldIsToldWhileTheStartSnapshotIsUnderWay) {
   std::promise<void> reached, release;
   std::shared_future<void> released = release.get_future().share();
   std::atomic<bool> once{false};
-  options.keeper.afterCopy = [&](const fs::path&) {
+  options.keeper.afterWrite = [&](const fs::path&) {
     if (!once.exchange(true)) reached.set_value();
     released.wait();
   };
   BackupService service(dir.workspace(), options);
-  reached.get_future().wait();  // the start-up copy is made, not yet checked
+  reached.get_future().wait();  // the start-up snapshot is written, not yet checked
   EXPECT_EQ(call(service, {{"op", "backup.notices"}})["notices"],
             json::array({noticeText(Notice::SnapshotDamaged)}));
-  EXPECT_TRUE(listed(service).empty());
+  auto before = listed(service);
+  ASSERT_EQ(before.size(), 1u);  // listed as damaged, never offered
+  EXPECT_TRUE(before[0].damaged);
+  EXPECT_EQ(before[0].id, badId);
+  json page = call(service, {{"op", "backup.list"}});
+  EXPECT_EQ(page["snapshots"][0]["damaged"], true);
   release.set_value();
   ASSERT_TRUE(service.waitIdle(10s));
-  EXPECT_EQ(listed(service).size(), 1u);
+  json refused = call(service, {{"op", "backup.project"}, {"id", badId}, {"file", "roman.js"}});
+  EXPECT_FALSE(refused["ok"]);
+  EXPECT_NE(refused["error"].get<std::string>().find("endommagée"), std::string::npos);
+  auto after = listed(service);
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_FALSE(after[0].damaged);
+  EXPECT_TRUE(after[1].damaged);
   EXPECT_EQ(call(service, {{"op", "backup.notices"}})["notices"], json::array());
 }
 
@@ -230,7 +241,7 @@ TEST_F(Service, ClosingTakesALastSnapshotOnlyAfterWrites) {
     clock.advance(10min);
     service.finish(10s);
   }
-  EXPECT_EQ(dir.count(".db"), 1u);  // nothing written since the start
+  EXPECT_EQ(dir.count(".sauvegarde"), 1u);  // nothing written since the start
   {
     BackupService service(dir.workspace(), manual(clock));
     ASSERT_TRUE(service.waitIdle(10s));
@@ -252,8 +263,7 @@ TEST_F(Service, ClosingIsBounded) {
   auto store = openStore(dir.workspace());
   storeProjects(*store, {{"roman.js", cards("roman", 60, 6000)}});
   auto options = manual(clock);
-  options.keeper.pagesPerStep = 1;
-  // The start-up copy is still under way when the window closes: it is abandoned.
+  // The start-up snapshot is still under way when the window closes: it is abandoned.
   {
     BackupService service(dir.workspace(), options);
     service.finish(0ms);

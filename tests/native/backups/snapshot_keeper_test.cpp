@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
 #include <thread>
 
 #include "backup_fixture.h"
-#include "snapshot_copy.h"
+#include "manifest.h"
+#include "snapshot_name.h"
 
 using namespace tessaryn;
 using namespace tessaryn::backups;
@@ -21,13 +26,103 @@ KeeperOptions withClock(const FakeClock& clock) {
   return o;
 }
 
-// Overwrites everything after the first page with noise.
-void damage(const fs::path& file) {
-  auto size = fs::file_size(file);
-  std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-  f.seekp(4096);
-  std::string noise(size - 4096, '\x5a');
-  f.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+enum class Damage { CutInHalf, RandomBytes, OneByte, Missing };
+
+std::string readBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// What a disk or a careless hand does to a file.
+void spoil(const fs::path& file, Damage damage) {
+  std::string bytes = readBytes(file);
+  switch (damage) {
+    case Damage::CutInHalf: bytes.resize(bytes.size() / 2); break;
+    case Damage::RandomBytes: {
+      std::mt19937 random(7);
+      for (auto& b : bytes) b = static_cast<char>(random());
+      break;
+    }
+    case Damage::OneByte: bytes[bytes.size() / 2] ^= 0x20; break;
+    case Damage::Missing: fs::remove(file); return;
+  }
+  writeBytes(file, bytes);
+}
+
+Manifest manifestOf(const fs::path& file) {
+  std::string why;
+  auto m = decodeManifest(readBytes(file), why);
+  EXPECT_TRUE(m) << why;
+  return m.value_or(Manifest{});
+}
+
+std::set<Digest> chunksOf(const Manifest& m) {
+  std::set<Digest> out;
+  for (const auto& v : m.values)
+    for (const auto& c : v.chunks) out.insert(c.digest);
+  return out;
+}
+
+fs::path objectFile(const Folder& dir, const Digest& digest) {
+  auto hex = toHex(digest);
+  return dir.objects() / hex.substr(0, 2) / hex;
+}
+
+std::vector<std::string> idsOf(const std::vector<Snapshot>& list) {
+  std::vector<std::string> out;
+  for (const auto& s : list) out.push_back(s.id);
+  return out;
+}
+
+// Text that compresses about as little as prose with its markup does not:
+// the object store's figures are those of the bytes, not of a repeated word.
+std::string prose(size_t bytes, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string out;
+  while (out.size() < bytes) {
+    for (int letters = 2 + static_cast<int>(random() % 8); letters > 0; --letters)
+      out += static_cast<char>('a' + random() % 26);
+    out += random() % 12 ? ' ' : '.';
+  }
+  return out;
+}
+
+// A card list of `count` cards of about `bytes` each, as JSON; `skip` left out.
+std::string novel(int count, size_t bytes, int skip = -1) {
+  nlohmann::json list = nlohmann::json::array();
+  for (int i = 0; i < count; ++i)
+    if (i != skip)
+      list.push_back({{"id", "c_" + std::to_string(i)}, {"t", "Chapitre " + std::to_string(i)},
+                      {"full", "<div>" + prose(bytes, static_cast<unsigned>(i)) + "</div>"}});
+  return list.dump();
+}
+
+// A whole copy of the workspace as earlier versions kept them, and its
+// description when `reason` is given (`hash` when not the copy's own).
+void legacySnapshot(const fs::path& workspace, const fs::path& folder, const std::string& id,
+                    std::optional<std::string> reason, std::optional<std::string> hash = std::nullopt) {
+  fs::create_directories(folder);
+  auto db = folder / (id + ".db");
+  sqlite3 *src = nullptr, *out = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(workspace.c_str(), &src, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open_v2(db.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+  auto* backup = sqlite3_backup_init(out, "main", src, "main");
+  ASSERT_EQ(sqlite3_backup_step(backup, -1), SQLITE_DONE);
+  sqlite3_backup_finish(backup);
+  sqlite3_exec(out, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(out);
+  sqlite3_close_v2(src);
+  if (!reason) return;
+  std::string error;
+  auto values = store::KvStore::openForReading(db, error)->all();
+  nlohmann::json description = {{"at", millisSinceEpoch(*timeOfId(id))}, {"reason", *reason},
+                                {"hash", hash.value_or(contentHash(values))}, {"bytes", fs::file_size(db)},
+                                {"projects", nlohmann::json::array()}};
+  std::ofstream(folder / (id + ".json")) << description.dump();
 }
 
 class Keeper : public ::testing::Test {
@@ -120,9 +215,7 @@ TEST_F(Keeper, SnapshotTakenWhileAnotherConnectionWritesIsConsistent) {
       if (writeGeneration(*db, g)) ++commits;
   });
 
-  auto options = withClock(clock);
-  options.pagesPerStep = 8;  // many small steps, so writes fall between them
-  SnapshotKeeper keeper(dir.workspace(), options);
+  SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   int overlapped = 0;
   for (int attempt = 0; attempt < 30 && overlapped < 3; ++attempt) {
     clock.advance(std::chrono::seconds(1));
@@ -132,85 +225,339 @@ TEST_F(Keeper, SnapshotTakenWhileAnotherConnectionWritesIsConsistent) {
     ASSERT_EQ(taken.kind, Kind::Kept) << taken.error;
     if (during > 0) ++overlapped;
     std::string error;
-    auto snap = store::KvStore::openForReading(dir.snapshots() / (taken.snapshot->id + ".db"), error);
-    ASSERT_TRUE(snap) << error;
-    auto values = snap->all();
+    auto read = keeper.readAll(taken.snapshot->id, error);
+    ASSERT_TRUE(read) << error;
+    auto values = *read;
     ASSERT_EQ(values.size(), static_cast<size_t>(kKeys));
     std::string generation = values["k0"].substr(0, values["k0"].find(':'));
     for (const auto& [key, value] : values) EXPECT_EQ(value.substr(0, value.find(':')), generation) << key;
   }
   stop = true;
   writer.join();
-  EXPECT_GE(overlapped, 3) << "the writer never committed during a copy";
+  EXPECT_GE(overlapped, 3) << "the writer never committed during a snapshot";
 }
 
-TEST_F(Keeper, DamagedSnapshotIsRemovedAndToldOnce) {
+TEST_F(Keeper, FreshSnapshotFoundDamagedWhenReadBackIsDroppedAndToldOnce) {
   Folder dir;
   FakeClock clock;
   auto store = openStore(dir.workspace());
   storeProjects(*store, {{"roman.js", cards("roman", 20, 300)}});
   auto options = withClock(clock);
-  bool spoil = true;
-  options.afterCopy = [&](const fs::path& file) {
-    if (spoil) damage(file);
+  bool spoilIt = true;
+  options.afterWrite = [&](const fs::path& file) {
+    if (spoilIt) spoil(file, Damage::OneByte);
   };
   SnapshotKeeper keeper(dir.workspace(), options);
   keeper.load();
   auto taken = keeper.take("test");
   EXPECT_EQ(taken.kind, Kind::Failed);
   EXPECT_FALSE(taken.snapshot);
-  EXPECT_TRUE(dir.files().empty());  // neither the copy nor a description left
+  EXPECT_TRUE(dir.files().empty());  // neither the description nor its chunks left
   EXPECT_TRUE(keeper.snapshots().empty());
   EXPECT_EQ(keeper.takeNotices(), std::vector<Notice>{Notice::SnapshotDamaged});
   EXPECT_TRUE(keeper.takeNotices().empty());
 
-  spoil = false;
+  spoilIt = false;
   clock.advance(std::chrono::seconds(60));
   ASSERT_EQ(keeper.take("test").kind, Kind::Kept);
-  EXPECT_EQ(dir.count(".db"), 1u);
+  EXPECT_EQ(dir.count(".sauvegarde"), 1u);
 }
 
-TEST_F(Keeper, SnapshotFoundUndescribedAndDamagedIsRemovedAtStart) {
+// Two snapshots: the older holds a project deleted since, whose chunks only
+// it names; each way of damaging it is found, it is listed as damaged, set
+// aside and never read back, and the newer one stays whole.
+TEST_F(Keeper, DamagedSnapshotIsFoundSetAsideAndNeverRestored) {
+  enum class Target { Description, Chunk };
+  enum class FoundBy { Listing, FullCheck, Restore };
+  struct Case {
+    const char* name;
+    Target target;
+    Damage damage;
+    FoundBy foundBy;
+  };
+  const Case cases[] = {
+      {"description cut in half", Target::Description, Damage::CutInHalf, FoundBy::Listing},
+      {"description of random bytes", Target::Description, Damage::RandomBytes, FoundBy::Listing},
+      {"one byte of the description", Target::Description, Damage::OneByte, FoundBy::Listing},
+      {"description missing", Target::Description, Damage::Missing, FoundBy::Listing},
+      {"chunk cut in half", Target::Chunk, Damage::CutInHalf, FoundBy::Listing},
+      {"chunk missing", Target::Chunk, Damage::Missing, FoundBy::Listing},
+      {"one byte of a chunk", Target::Chunk, Damage::OneByte, FoundBy::FullCheck},
+      {"chunk of random bytes", Target::Chunk, Damage::RandomBytes, FoundBy::FullCheck},
+      {"one byte of a chunk, restored first", Target::Chunk, Damage::OneByte, FoundBy::Restore},
+  };
+  const std::string kept = cards("roman", 20, 300);
+  const std::string gone = novel(6, 20000);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    Folder dir;
+    FakeClock clock;
+    std::string oldId, newId;
+    {
+      auto store = openStore(dir.workspace());
+      storeProjects(*store, {{"roman.js", kept}, {"ancien.js", gone}});
+      SnapshotKeeper keeper(dir.workspace(), withClock(clock));
+      oldId = keeper.take("test").snapshot->id;
+      storeProjects(*store, {{"roman.js", kept}});
+      ASSERT_TRUE(store->remove("qelm:ovr:ancien.js"));
+      clock.advance(std::chrono::minutes(1));
+      newId = keeper.take("suppression-projet").snapshot->id;
+      ASSERT_NE(oldId, newId);
+    }
+    const auto oldChunks = chunksOf(manifestOf(dir.manifest(oldId)));
+    const auto newChunks = chunksOf(manifestOf(dir.manifest(newId)));
+    std::optional<Digest> only;
+    for (const auto& d : oldChunks)
+      if (!newChunks.count(d) && !only) only = d;
+    ASSERT_TRUE(only);
+    spoil(test.target == Target::Description ? dir.manifest(oldId) : objectFile(dir, *only), test.damage);
+
+    SnapshotKeeper keeper(dir.workspace(), withClock(clock));
+    keeper.load();
+    std::string error;
+    if (test.foundBy != FoundBy::Listing) {
+      // The cheap look at start does not see a chunk altered in place.
+      EXPECT_EQ(idsOf(keeper.snapshots()), (std::vector<std::string>{newId, oldId}));
+      if (test.foundBy == FoundBy::FullCheck) {
+        keeper.startFullCheck();
+        while (keeper.verifyStep(64 * 1024)) {}
+      } else {
+        EXPECT_FALSE(keeper.readProject(oldId, "ancien.js", error));
+        EXPECT_NE(error.find("endommagée"), std::string::npos) << error;
+      }
+    }
+    EXPECT_EQ(idsOf(keeper.snapshots()), std::vector<std::string>{newId});
+    if (test.damage == Damage::Missing && test.target == Target::Description) {
+      EXPECT_TRUE(keeper.damaged().empty());  // nothing left to list
+      continue;
+    }
+    ASSERT_EQ(idsOf(keeper.damaged()), std::vector<std::string>{oldId});
+    EXPECT_TRUE(keeper.damaged()[0].damaged);
+    auto listing = keeper.listing();
+    ASSERT_EQ(listing.size(), 2u);
+    EXPECT_FALSE(listing[0].damaged);
+    EXPECT_TRUE(listing[1].damaged);
+    EXPECT_EQ(keeper.takeNotices(), std::vector<Notice>{Notice::SnapshotDamaged});
+
+    EXPECT_FALSE(keeper.readProject(oldId, "ancien.js", error));
+    EXPECT_NE(error.find("endommagée"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir.manifest(oldId)));
+    auto aside = dir.setAside();
+    EXPECT_TRUE(std::count(aside.begin(), aside.end(), oldId + ".sauvegarde")) << testing::PrintToString(aside);
+    if (test.target == Target::Chunk && test.damage != Damage::Missing && test.foundBy != FoundBy::Listing) {
+      EXPECT_TRUE(std::count(aside.begin(), aside.end(), toHex(*only) + ".morceau"));
+    }
+    auto copy = keeper.readProject(newId, "roman.js", error);
+    ASSERT_TRUE(copy) << error;
+    EXPECT_EQ(copy->value, kept);
+
+    // A later session lists it as damaged again, finds nothing new to tell,
+    // and keeps the chunks it names for whoever wants to look at it.
+    SnapshotKeeper again(dir.workspace(), withClock(clock));
+    again.load();
+    EXPECT_EQ(idsOf(again.snapshots()), std::vector<std::string>{newId});
+    EXPECT_EQ(idsOf(again.damaged()), std::vector<std::string>{oldId});
+    EXPECT_TRUE(again.takeNotices().empty());
+    if (test.target == Target::Chunk) {
+      for (const auto& d : oldChunks) {
+        if (d != *only) EXPECT_TRUE(fs::exists(objectFile(dir, d)));
+      }
+    }
+  }
+}
+
+// Every chunk hashes right, but the description puts two of them in the
+// wrong order: only the recorded fingerprint tells, and a restore checks it.
+TEST_F(Keeper, RestoreChecksTheRecordedFingerprint) {
   Folder dir;
   FakeClock clock;
   auto store = openStore(dir.workspace());
-  storeProjects(*store, {{"roman.js", cards("roman", 20, 300)}});
-  std::string goodId, badId;
+  const std::string value = novel(8, 20000);
+  storeProjects(*store, {{"roman.js", value}});
+  std::string id;
   {
     SnapshotKeeper keeper(dir.workspace(), withClock(clock));
-    goodId = keeper.take("test").snapshot->id;
-    ASSERT_TRUE(store->set("qelm:cur", "roman.js"));
-    clock.advance(std::chrono::seconds(60));
-    badId = keeper.take("test").snapshot->id;
+    id = keeper.take("test").snapshot->id;
   }
-  // A crash left one snapshot without its description, and the disk damaged it;
-  // another crash left half a copy.
-  fs::remove(dir.snapshots() / (badId + ".json"));
-  damage(dir.snapshots() / (badId + ".db"));
-  std::ofstream(dir.snapshots() / "atelier-20250314-120200-000.db.part") << "half";
+  Manifest m = manifestOf(dir.manifest(id));
+  auto swapped = std::find_if(m.values.begin(), m.values.end(), [](const ValueRef& v) { return v.chunks.size() > 2; });
+  ASSERT_NE(swapped, m.values.end());
+  std::swap(swapped->chunks[0], swapped->chunks[1]);
+  writeBytes(dir.manifest(id), encodeManifest(m));
+
+  SnapshotKeeper keeper(dir.workspace(), withClock(clock));
+  keeper.load();
+  ASSERT_EQ(idsOf(keeper.snapshots()), std::vector<std::string>{id});  // looks whole
+  std::string error;
+  EXPECT_FALSE(keeper.readProject(id, "roman.js", error));
+  EXPECT_NE(error.find("endommagée"), std::string::npos) << error;
+  EXPECT_TRUE(keeper.snapshots().empty());
+  EXPECT_EQ(idsOf(keeper.damaged()), std::vector<std::string>{id});
+  EXPECT_EQ(keeper.takeNotices(), std::vector<Notice>{Notice::SnapshotDamaged});
+}
+
+// The start-up snapshot is compared only with a snapshot that passed its
+// check: a damaged newest one does not stand for the workspace.
+TEST_F(Keeper, StartUpSnapshotIsKeptWhenTheNewestIsDamaged) {
+  for (Damage damage : {Damage::CutInHalf, Damage::RandomBytes, Damage::OneByte}) {
+    SCOPED_TRACE(static_cast<int>(damage));
+    Folder dir;
+    FakeClock clock;
+    auto store = openStore(dir.workspace());
+    const std::string value = novel(6, 20000);
+    storeProjects(*store, {{"roman.js", value}});
+    std::string first;
+    {
+      SnapshotKeeper keeper(dir.workspace(), withClock(clock));
+      first = keeper.take("fermeture").snapshot->id;
+    }
+    spoil(dir.manifest(first), damage);
+    clock.advance(std::chrono::minutes(5));
+    SnapshotKeeper keeper(dir.workspace(), withClock(clock));
+    keeper.load();
+    auto taken = keeper.take("ouverture");  // the same values as the damaged one
+    ASSERT_EQ(taken.kind, Kind::Kept) << taken.error;
+    EXPECT_NE(taken.snapshot->id, first);
+    EXPECT_EQ(idsOf(keeper.snapshots()), std::vector<std::string>{taken.snapshot->id});
+    EXPECT_EQ(idsOf(keeper.damaged()), std::vector<std::string>{first});
+    std::string error;
+    auto copy = keeper.readProject(taken.snapshot->id, "roman.js", error);
+    ASSERT_TRUE(copy) << error;
+    EXPECT_EQ(copy->value, value);
+  }
+}
+
+// A chunk altered in place that the workspace still holds: the start-up
+// snapshot reads it back before relying on it, sets it aside and writes it
+// again; its name is the digest of those bytes, so every snapshot naming it
+// is whole again, and the newest, checked, holds the same values.
+TEST_F(Keeper, ChunkStillInTheWorkspaceIsWrittenAgainAtStart) {
+  Folder dir;
+  FakeClock clock;
+  auto store = openStore(dir.workspace());
+  const std::string value = novel(6, 20000);
+  storeProjects(*store, {{"roman.js", value}});
+  std::string first;
+  {
+    SnapshotKeeper keeper(dir.workspace(), withClock(clock));
+    first = keeper.take("fermeture").snapshot->id;
+  }
+  auto chunk = *chunksOf(manifestOf(dir.manifest(first))).begin();
+  spoil(objectFile(dir, chunk), Damage::OneByte);
+  clock.advance(std::chrono::minutes(5));
+  SnapshotKeeper keeper(dir.workspace(), withClock(clock));
+  keeper.load();
+  auto taken = keeper.take("ouverture");
+  ASSERT_EQ(taken.kind, Kind::Kept) << taken.error;
+  EXPECT_EQ(taken.snapshot->id, first);
+  EXPECT_EQ(dir.setAside(), std::vector<std::string>{toHex(chunk) + ".morceau"});
+  keeper.startFullCheck();
+  while (keeper.verifyStep(64 * 1024)) {}
+  EXPECT_TRUE(keeper.damaged().empty());
+  std::string error;
+  auto copy = keeper.readProject(first, "roman.js", error);
+  ASSERT_TRUE(copy) << error;
+  EXPECT_EQ(copy->value, value);
+}
+
+// Snapshots kept as whole database copies by earlier versions are brought
+// into the shared store once: checked (SQLite's own check, then the
+// fingerprint recorded beside them), stored, read back, then removed. Those
+// that fail are set aside with their descriptions, never deleted.
+TEST_F(Keeper, EarlierWholeCopiesAreConvertedOnceOrSetAside) {
+  Folder dir;
+  FakeClock clock;
+  auto store = openStore(dir.workspace());
+  const std::string v1 = novel(6, 20000), v2 = novel(7, 20000);
+  auto id = [&](int minutesAgo) {
+    return snapshotId(clock.fn()() - std::chrono::minutes(minutesAgo));
+  };
+  storeProjects(*store, {{"roman.js", v1}});
+  legacySnapshot(dir.workspace(), dir.snapshots(), id(50), "suppression-projet");
+  legacySnapshot(dir.workspace(), dir.snapshots(), id(45), "demande", "0000");  // its fingerprint differs
+  storeProjects(*store, {{"roman.js", v2}});
+  legacySnapshot(dir.workspace(), dir.snapshots(), id(40), std::nullopt);  // a crash left it undescribed
+  legacySnapshot(dir.workspace(), dir.snapshots(), id(35), std::nullopt);
+  spoil(dir.snapshots() / (id(35) + ".db"), Damage::CutInHalf);  // undescribed and damaged
+  legacySnapshot(dir.workspace(), dir.snapshots(), id(30), "ecriture");
+  spoil(dir.snapshots() / (id(30) + ".db"), Damage::RandomBytes);
+  std::ofstream(dir.snapshots() / "atelier-20250314-120200-000.sauvegarde.part") << "half";
   std::ofstream(dir.snapshots() / "notes-de-l-auteur.txt") << "not ours";
 
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   keeper.load();
-  ASSERT_EQ(keeper.snapshots().size(), 1u);
-  EXPECT_EQ(keeper.snapshots()[0].id, goodId);
-  EXPECT_EQ(dir.files(), (std::vector<std::string>{goodId + ".db", goodId + ".json", "notes-de-l-auteur.txt"}));
-  EXPECT_EQ(keeper.takeNotices(), std::vector<Notice>{Notice::SnapshotDamaged});
+  EXPECT_EQ(idsOf(keeper.snapshots()), (std::vector<std::string>{id(40), id(50)}));
+  EXPECT_EQ(keeper.snapshots()[1].reason, "suppression-projet");
+  EXPECT_EQ(keeper.snapshots()[1].projects.at(0).file, "roman.js");
+  EXPECT_EQ(idsOf(keeper.damaged()), (std::vector<std::string>{id(30), id(35), id(45)}));
+  EXPECT_EQ(keeper.takeNotices(), std::vector<Notice>(3, Notice::SnapshotDamaged));
+  EXPECT_EQ(dir.files(), (std::vector<std::string>{id(50) + ".sauvegarde", id(40) + ".sauvegarde", "endommagees",
+                                                   "notes-de-l-auteur.txt", "objets"}));
+  EXPECT_EQ(dir.setAside(), (std::vector<std::string>{id(45) + ".db", id(45) + ".json", id(35) + ".db",
+                                                      id(30) + ".db", id(30) + ".json"}));
+  std::string error;
+  EXPECT_EQ(keeper.readProject(id(50), "roman.js", error).value().value, v1);
+  EXPECT_EQ(keeper.readProject(id(40), "roman.js", error).value().value, v2);
+
+  // Once: the next session finds the converted snapshots as they are.
+  SnapshotKeeper again(dir.workspace(), withClock(clock));
+  again.load();
+  EXPECT_EQ(idsOf(again.snapshots()), (std::vector<std::string>{id(40), id(50)}));
+  EXPECT_EQ(idsOf(again.damaged()), (std::vector<std::string>{id(30), id(35), id(45)}));
+  EXPECT_TRUE(again.takeNotices().empty());
 }
 
-TEST_F(Keeper, ReadingASnapshotDamagedSinceFailsAndLeavesItAlone) {
+TEST_F(Keeper, ReadingASnapshotDamagedSinceItWasListedFailsAndSetsItAside) {
   Folder dir;
   FakeClock clock;
   auto store = openStore(dir.workspace());
   storeProjects(*store, {{"roman.js", cards("roman", 20, 300)}});
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   auto id = keeper.take("test").snapshot->id;
-  damage(dir.snapshots() / (id + ".db"));
+  for (const auto& object : dir.objectFiles()) spoil(object, Damage::OneByte);
   std::string error;
   EXPECT_FALSE(keeper.readProject(id, "roman.js", error));
-  EXPECT_NE(error.find("illisible"), std::string::npos) << error;
-  EXPECT_TRUE(fs::exists(dir.snapshots() / (id + ".db")));  // not set aside, not replaced
-  EXPECT_EQ(dir.count(".db"), 1u);
+  EXPECT_NE(error.find("endommagée"), std::string::npos) << error;
+  EXPECT_TRUE(keeper.snapshots().empty());
+  EXPECT_EQ(idsOf(keeper.damaged()), std::vector<std::string>{id});
+  EXPECT_TRUE(fs::exists(dir.aside() / (id + ".sauvegarde")));
+}
+
+// The goal of the shared store: a snapshot costs what changed. A card
+// deleted from the middle of a long project changes the chunks around it
+// only; a start with nothing changed adds nothing.
+TEST_F(Keeper, ASnapshotCostsAboutWhatChanged) {
+  Folder dir;
+  FakeClock clock;
+  auto store = openStore(dir.workspace());
+  const int kCards = 40;
+  storeProjects(*store, {{"roman.js", novel(kCards, 50000)}});
+  SnapshotKeeper keeper(dir.workspace(), withClock(clock));
+  ASSERT_EQ(keeper.take("ouverture").kind, Kind::Kept);
+  const auto first = dir.bytes();
+  ASSERT_GT(first, 1000000u);
+  std::vector<std::string> values;
+  for (int deleted = 1; deleted <= 5; ++deleted) {
+    values.push_back(novel(kCards, 50000, kCards / 2 + deleted));
+    ASSERT_TRUE(store->set("qelm:ovr:roman.js", values.back()));
+    clock.advance(std::chrono::minutes(1));
+    auto before = dir.bytes();
+    ASSERT_EQ(keeper.take("suppression-carte").kind, Kind::Kept);
+    EXPECT_LT(dir.bytes() - before, first / 10) << deleted;
+  }
+  for (int start = 0; start < 10; ++start) {
+    SnapshotKeeper again(dir.workspace(), withClock(clock));
+    again.load();
+    clock.advance(std::chrono::minutes(1));
+    auto before = dir.bytes();
+    ASSERT_EQ(again.take("ouverture").kind, Kind::Kept);
+    EXPECT_EQ(dir.bytes(), before);
+    EXPECT_EQ(again.snapshots().size(), 6u);
+  }
+  std::string error;
+  for (size_t i = 0; i < values.size(); ++i)
+    EXPECT_EQ(keeper.readProject(keeper.snapshots()[values.size() - 1 - i].id, "roman.js", error).value().value,
+              values[i]);
 }
 
 TEST_F(Keeper, IdenticalContentIsKeptOnce) {
@@ -227,8 +574,7 @@ TEST_F(Keeper, IdenticalContentIsKeptOnce) {
   EXPECT_EQ(second->id, first->id);
   ASSERT_EQ(keeper.snapshots().size(), 1u);
   EXPECT_EQ(keeper.snapshots()[0].id, first->id);
-  EXPECT_EQ(dir.count(".db"), 1u);
-  EXPECT_EQ(dir.count(".json"), 1u);
+  EXPECT_EQ(dir.count(".sauvegarde"), 1u);
 
   clock.advance(std::chrono::seconds(60));
   ASSERT_TRUE(store->set("qelm:lang", "en"));
@@ -241,7 +587,7 @@ TEST_F(Keeper, IdenticalContentIsKeptOnce) {
   ASSERT_EQ(keeper.snapshots().size(), 2u);
   EXPECT_EQ(keeper.snapshots()[0].id, fourth->id);
   EXPECT_EQ(keeper.snapshots()[1].id, third->id);
-  EXPECT_EQ(dir.count(".db"), 2u);
+  EXPECT_EQ(dir.count(".sauvegarde"), 2u);
 }
 
 TEST_F(Keeper, RotationThinsTheFolderAsSnapshotsAge) {
@@ -266,7 +612,7 @@ TEST_F(Keeper, RotationThinsTheFolderAsSnapshotsAge) {
   std::vector<std::string> kept;
   for (const auto& s : keeper.snapshots()) kept.push_back(s.id);
   EXPECT_EQ(kept, expected);
-  EXPECT_EQ(dir.count(".db"), 5u);
+  EXPECT_EQ(dir.count(".sauvegarde"), 5u);
 
   // Three days later only the day's last and the new one remain.
   clock.advance(std::chrono::hours(72));
@@ -275,8 +621,12 @@ TEST_F(Keeper, RotationThinsTheFolderAsSnapshotsAge) {
   kept.clear();
   for (const auto& s : keeper.snapshots()) kept.push_back(s.id);
   EXPECT_EQ(kept, (std::vector<std::string>{later, ids[7]}));
-  EXPECT_EQ(dir.count(".db"), 2u);
-  EXPECT_EQ(dir.count(".json"), 2u);
+  EXPECT_EQ(dir.count(".sauvegarde"), 2u);
+  // The chunks only the snapshots rotated away held went with them.
+  std::set<Digest> named;
+  for (const auto& s : keeper.snapshots())
+    for (const auto& d : chunksOf(manifestOf(dir.manifest(s.id)))) named.insert(d);
+  EXPECT_EQ(dir.objectFiles().size(), named.size());
 }
 
 TEST_F(Keeper, ShortDiskRemovesTheOldestBeyondTheNewestThree) {
@@ -285,7 +635,9 @@ TEST_F(Keeper, ShortDiskRemovesTheOldestBeyondTheNewestThree) {
   auto store = openStore(dir.workspace());
   auto options = withClock(clock);
   // The disk holds room for a new snapshot only while at most four are kept.
-  options.freeSpace = [&](const fs::path&) -> std::uintmax_t { return dir.count(".db") <= 4 ? 1ull << 40 : 0; };
+  options.freeSpace = [&](const fs::path&) -> std::uintmax_t {
+    return dir.count(".sauvegarde") <= 4 ? 1ull << 40 : 0;
+  };
   SnapshotKeeper keeper(dir.workspace(), options);
   std::vector<std::string> ids;
   for (int i = 0; i < 7; ++i) {
@@ -311,7 +663,7 @@ TEST_F(Keeper, ShortDiskRemovesTheOldestBeyondTheNewestThree) {
   kept.clear();
   for (const auto& s : full.snapshots()) kept.push_back(s.id);
   EXPECT_EQ(kept, (std::vector<std::string>{ids[6], ids[5], ids[4]}));
-  EXPECT_EQ(dir.count(".db"), 3u);
+  EXPECT_EQ(dir.count(".sauvegarde"), 3u);
   EXPECT_EQ(full.takeNotices(), (std::vector<Notice>{Notice::SpaceFreed, Notice::NoSpace}));
 }
 
@@ -319,12 +671,10 @@ TEST_F(Keeper, CancelledCopyLeavesNothing) {
   Folder dir;
   FakeClock clock;
   auto store = openStore(dir.workspace());
-  storeProjects(*store, {{"roman.js", cards("roman", 40, 2000)}});
-  auto options = withClock(clock);
-  options.pagesPerStep = 4;
-  SnapshotKeeper keeper(dir.workspace(), options);
-  int steps = 0;
-  auto taken = keeper.take("fermeture", [&] { return ++steps > 3; });
+  storeProjects(*store, {{"roman.js", novel(40, 20000)}});
+  SnapshotKeeper keeper(dir.workspace(), withClock(clock));
+  // Cut short once a few chunks are written.
+  auto taken = keeper.take("fermeture", [&] { return dir.objectFiles().size() >= 3; });
   EXPECT_EQ(taken.kind, Kind::Cancelled);
   EXPECT_TRUE(dir.files().empty());
   EXPECT_TRUE(keeper.takeNotices().empty());

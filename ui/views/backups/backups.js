@@ -23,6 +23,9 @@ function when(at) {
   return new Intl.DateTimeFormat(LANG, options).format(date);
 }
 
+const DAMAGED =
+  "⚠ Sauvegarde endommagée : mise de côté dans le dossier « endommagees », elle ne peut pas être restaurée.";
+
 // French keeps 0 and 1 singular; the English patterns count their own way.
 const count = (n, one, many) => tr(new Intl.NumberFormat(LANG).format(n) + " " + (n <= 1 ? one : many));
 
@@ -133,6 +136,14 @@ export function mountBackups(root, commands) {
       el("b", { text: when(snapshot.at) }),
       el("span", { className: "bk-reason", text: tr(reasonText(snapshot.reason)) }),
     );
+    // Shown so the author knows it is there, never offered for restore.
+    if (snapshot.damaged)
+      return el(
+        "li",
+        { className: "bk-snap bk-damaged" },
+        heading,
+        el("p", { className: "bk-damage", text: tr(DAMAGED) }),
+      );
     const projects = snapshot.projects.length
       ? el("ul", { className: "bk-projects" }, ...snapshot.projects.map((p) => projectItem(snapshot, p)))
       : el("p", { className: "bk-none", text: tr("aucun projet") });
@@ -149,7 +160,7 @@ export function mountBackups(root, commands) {
     part("bkState").hidden = !state;
     // Drawn again only when what it shows changed: a button the author is
     // clicking stays in place when the host's answer brings nothing new.
-    const shows = JSON.stringify([list, tr("aucun projet")]);
+    const shows = JSON.stringify([list, tr("aucun projet"), tr(DAMAGED)]);
     if (shows !== drawn) {
       drawn = shows;
       part("bkList").replaceChildren(...list.map(snapshotItem));
