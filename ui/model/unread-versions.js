@@ -7,8 +7,9 @@
 import { emit } from "../platform/hub.js";
 import { EV } from "../platform/events.js";
 
-// card -> { text, from, to, count, canonical }: its versions are
-// text.slice(from, to), written as JSON.stringify writes them if canonical.
+// card -> { text, from, to, count, canonical, readAs }: its versions are
+// text.slice(from, to), written as JSON.stringify writes them if canonical;
+// `readAs`, if any, is given the list parsed and gives the list read.
 const unread = new WeakMap();
 
 // The stored stretch of a card's versions while they are unread, or null.
@@ -39,7 +40,8 @@ function leaveUnread(card, stretch) {
     get() {
       const now = unread.get(card);
       if (!now) return undefined;
-      const hist = parseStretch(now);
+      const parsed = parseStretch(now);
+      const hist = now.readAs ? now.readAs(parsed) : parsed;
       settle(card, hist);
       return hist;
     },
@@ -49,12 +51,13 @@ function leaveUnread(card, stretch) {
   });
 }
 
-// Gives `to` the versions of `from` as they are: still unread if they were.
+// Gives `to` the versions of `from` as they are: still unread if they were,
+// then passed through `readAs` (when given) as they are read.
 // False when `from`'s versions are read (or it has none).
-export function carryVersions(from, to) {
+export function carryVersions(from, to, readAs = null) {
   const stretch = unreadVersions(from);
   if (!stretch) return false;
-  leaveUnread(to, stretch);
+  leaveUnread(to, readAs ? { ...stretch, readAs } : stretch);
   return true;
 }
 
