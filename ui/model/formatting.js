@@ -133,7 +133,7 @@ export function blocksToHTML(blocks) {
 }
 
 // A typed block's tag, not the same words written in a text.
-const BLOCK_TAG = /<div\s(?:[^>"]|"[^"]*")*class="el-/i;
+const BLOCK_TAG = /<[a-z][a-z0-9]*\s(?:[^>"]|"[^"]*")*class="el-/i;
 export const holdsBlocks = (text) => BLOCK_TAG.test(String(text ?? ""));
 
 export function scriptSeedHTML(text, type = ws.CUR_TYPE) {

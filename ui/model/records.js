@@ -2,7 +2,7 @@
 // entries, statuses, project types and the starter content.
 import { ws } from "./state.js";
 import { carryVersions } from "./unread-versions.js";
-import { storedMarkup, versionsInMarkup } from "./text-form.js";
+import { storedMarkup, storedVersionsInMarkup, versionsInMarkup } from "./text-form.js";
 
 export const STATUTS = ["[ÉCRIT]", "[ESQUISSÉ]", "[À DÉVELOPPER]", "[À AJOUTER]"];
 
@@ -49,8 +49,10 @@ export function normCard(o) {
     hist: null,
   };
   // Unread versions are converted when they are read: opening a project
-  // parses none of them.
-  if (!carryVersions(src, card, versionsInMarkup)) card.hist = Array.isArray(src.hist) ? versionsInMarkup(src.hist) : [];
+  // parses none of them. Those stored plain are written converted at the
+  // next save of their card; the others are written back as they are stored.
+  const carried = carryVersions(src, card, versionsInMarkup, storedVersionsInMarkup);
+  if (!carried) card.hist = Array.isArray(src.hist) ? versionsInMarkup(src.hist) : [];
   return card;
 }
 

@@ -52,12 +52,20 @@ function leaveUnread(card, stretch) {
 }
 
 // Gives `to` the versions of `from` as they are: still unread if they were,
-// then passed through `readAs` (when given) as they are read.
+// then passed through `readAs` (when given) as they are read. `leftAsStored`
+// says whether `readAs` leaves the stored stretch as it is, without reading
+// it: when it does not, the stretch is not written back unread (the versions
+// are written as they are read, like the rest of the card).
 // False when `from`'s versions are read (or it has none).
-export function carryVersions(from, to, readAs = null) {
+export function carryVersions(from, to, readAs = null, leftAsStored = () => false) {
   const stretch = unreadVersions(from);
   if (!stretch) return false;
-  leaveUnread(to, readAs ? { ...stretch, readAs } : stretch);
+  if (!readAs) {
+    leaveUnread(to, stretch);
+    return true;
+  }
+  const canonical = stretch.canonical && leftAsStored(stretch.text, stretch.from, stretch.to);
+  leaveUnread(to, { ...stretch, readAs, canonical });
   return true;
 }
 
