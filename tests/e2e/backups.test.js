@@ -121,10 +121,10 @@ test("snapshots are taken at start, on request and at closing, and give projects
 // --- The snapshots dialog and the commands that take a snapshot first ------
 
 const versions = [
-  { ts: Date.UTC(2025, 2, 2, 9), full: "Il neigeait sur le port." },
-  { ts: Date.UTC(2025, 2, 1, 9), full: "Il pleuvait." },
+  { ts: Date.UTC(2025, 2, 2, 9), full: "<div>Il neigeait sur le port.</div>" },
+  { ts: Date.UTC(2025, 2, 1, 9), full: "<div>Il pleuvait.</div>" },
 ];
-const NOVEL = [card(1, "Le port."), { ...card(2, "Il pleuvait sur le port."), hist: versions }, card(3, "<div>La <b>lettre</b></div>"), card(4, "")];
+const NOVEL = [card(1, "<div>Le port.</div>"), { ...card(2, "<div>Il pleuvait sur le port.</div>"), hist: versions }, card(3, "<div>La <b>lettre</b></div>"), card(4, "")];
 const NOTES = [{ t: "Le phare", s: "[ESQUISSÉ]", x: "penser au gardien" }];
 const STORE = {
   ...SEED,

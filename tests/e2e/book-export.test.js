@@ -54,6 +54,7 @@ test("cartouche text becomes paragraphs of bold and italic runs", async () => {
 
 test("book blocks and EPUB chapters in both chapter modes", async () => {
   const cards = [
+    // "a" and "c" stored plain by an older version: opened as the editor's lines.
     { id: "a", p: "I", t: "Un", full: "a" },
     { id: "b", p: "I", t: "", full: "" },
     { id: "c", p: "II", t: "Deux & <co>", full: "<b>b</b>" },
@@ -104,15 +105,15 @@ test("book blocks and EPUB chapters in both chapter modes", async () => {
 
   // The section label comes with each change of section, again when one comes back.
   assert.deepEqual(got.chCard, [
-    { title: "Un", xhtml: '<p class="sec">Acte I</p>\n<h1>Un</h1>\n<p>a</p>\n' },
+    { title: "Un", xhtml: '<p class="sec">Acte I</p>\n<h1>Un</h1>\n<p><div>a</div></p>\n' },
     { title: "", xhtml: "<h1></h1>\n<p></p>\n" },
     { title: "Deux & <co>", xhtml: '<p class="sec">Acte II</p>\n<h1>Deux &amp; &lt;co&gt;</h1>\n<p><b>b</b></p>\n' },
-    { title: 'L\'été "cité"', xhtml: '<p class="sec">Acte I</p>\n<h1>L\'été &quot;cité&quot;</h1>\n<p>c</p>\n' },
+    { title: 'L\'été "cité"', xhtml: '<p class="sec">Acte I</p>\n<h1>L\'été &quot;cité&quot;</h1>\n<p><div>c</div></p>\n' },
   ]);
   assert.deepEqual(got.chSection, [
     {
       title: "Acte I",
-      xhtml: "<h1>Acte I</h1>\n<h2>Un</h2>\n<p>a</p>\n\n<h2></h2>\n<p></p>\n\n<h2>L'été &quot;cité&quot;</h2>\n<p>c</p>\n",
+      xhtml: "<h1>Acte I</h1>\n<h2>Un</h2>\n<p><div>a</div></p>\n\n<h2></h2>\n<p></p>\n\n<h2>L'été &quot;cité&quot;</h2>\n<p><div>c</div></p>\n",
     },
     { title: "Acte II", xhtml: "<h1>Acte II</h1>\n<h2>Deux &amp; &lt;co&gt;</h2>\n<p><b>b</b></p>\n" },
   ]);

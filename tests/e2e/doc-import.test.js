@@ -9,6 +9,7 @@ import { cleanup, until } from "./harness.js";
 import { By, Key, answerBox, awaitDownloads, flashIs, noBox, start, state, stored, workspace } from "./workspace-helpers.js";
 import { docxOf, exportThrough, odtOf, officeBinary, zipOf } from "./book-helpers.js";
 import { spawnSync } from "node:child_process";
+import { plainToMarkup as markup } from "../../ui/model/text-form.js";
 
 const profiles = [];
 after(() => profiles.forEach(cleanup));
@@ -66,7 +67,7 @@ const QUESTION = (n) =>
 const rows = (beats) => beats.map((c) => [c.p, c.t, c.full]);
 
 test("headings of two levels: the busiest preselected, sections from the upper one, the import", async () => {
-  const app = await start(profiles, workspace([{ ...HELD, cards: [{ id: "old", t: "Ancienne", full: "garde", hist: [] }] }]));
+  const app = await start(profiles, workspace([{ ...HELD, cards: [{ id: "old", t: "Ancienne", full: "<div>garde</div>", hist: [] }] }]));
   const path = fileIn(
     app,
     "roman-titres.docx",
@@ -118,7 +119,7 @@ test("headings of two levels: the busiest preselected, sections from the upper o
   const before = await stored(app);
   assert.equal(await importNow(app, false), QUESTION(4));
   assert.equal(await shown(app), true);
-  assert.deepEqual(rows((await state(app)).beats), [["I", "Ancienne", "garde"]]);
+  assert.deepEqual(rows((await state(app)).beats), [["I", "Ancienne", "<div>garde</div>"]]);
 
   const t0 = Date.now();
   assert.equal(await importNow(app, true), QUESTION(4));
@@ -126,19 +127,21 @@ test("headings of two levels: the busiest preselected, sections from the upper o
   const s = await state(app);
   assert.equal(await shown(app), false);
   assert.equal(s.sel, null);
+  // Each body stored as the editor's markup, its summary the plain text.
+  const bodies = ["Avant-propos du livre.", "Texte A1\n\nTexte A2", "Texte B", "Texte C"];
   assert.deepEqual(rows(s.beats), [
-    ["I", "Ouverture", "Avant-propos du livre."],
-    ["Partie Une", "Chapitre A", "Texte A1\n\nTexte A2"],
-    ["Partie Une", "Chapitre B", "Texte B"],
-    ["Partie Deux", "Chapitre C", "Texte C"],
+    ["I", "Ouverture", markup(bodies[0])],
+    ["Partie Une", "Chapitre A", markup(bodies[1])],
+    ["Partie Une", "Chapitre B", markup(bodies[2])],
+    ["Partie Deux", "Chapitre C", markup(bodies[3])],
   ]);
   const ts = s.beats[0].hist[0].ts;
   assert.ok(ts >= t0 - 1000 && ts <= Date.now(), "the import time");
-  for (const c of s.beats) {
+  for (const [k, c] of s.beats.entries()) {
     assert.match(c.id, /^c_[0-9a-f-]{36}$/);
     assert.equal(c.s, "[ÉCRIT]");
     assert.equal(c.r, "");
-    assert.equal(c.x, c.full.replace(/\s+/g, " "));
+    assert.equal(c.x, bodies[k].replace(/\s+/g, " "));
     assert.deepEqual(c.hist, [{ ts, full: c.full }], "one version, the same time for all");
   }
   assert.deepEqual(s.list, [HELD], "the project keeps its name, type and file");
@@ -158,7 +161,7 @@ test("headings of two levels: the busiest preselected, sections from the upper o
 });
 
 test("marker split, Titre styles, summaries, nothing to import, unreadable files", async () => {
-  const app = await start(profiles, workspace([{ ...HELD, cards: [{ id: "old", t: "Ancienne", full: "garde", hist: [] }] }]));
+  const app = await start(profiles, workspace([{ ...HELD, cards: [{ id: "old", t: "Ancienne", full: "<div>garde</div>", hist: [] }] }]));
   // A file without heading styles, split at "Chapitre" whatever its case.
   await choose(
     app,
@@ -237,7 +240,7 @@ test("marker split, Titre styles, summaries, nothing to import, unreadable files
     ],
     "opening text before the first section heading stays in I; an emoji is never cut in half",
   );
-  assert.equal(beats[0].full, [a69, b69, a69 + "a", b69].join("\n\n"));
+  assert.equal(beats[0].full, markup([a69, b69, a69 + "a", b69].join("\n\n")));
   assert.deepEqual(beats[2].hist, [], "no version for an empty cartouche");
 
   // 69 + 2 + 69 characters: no mark. 70 + 2 + 69: "…", even though it collapses to 140.
@@ -246,10 +249,10 @@ test("marker split, Titre styles, summaries, nothing to import, unreadable files
   await flashIs(app, "document importé ✓");
   beats = (await state(app)).beats;
   assert.deepEqual(
-    beats.map((c) => [c.full.length, c.x]),
+    beats.map((c) => [c.full, c.x]),
     [
-      [140, `${a69} ${b69}`],
-      [141, `${a69}a ${b69}` + "…"],
+      [markup(`${a69}\n\n${b69}`), `${a69} ${b69}`],
+      [markup(`${a69}a\n\n${b69}`), `${a69}a ${b69}` + "…"],
     ],
   );
 
@@ -360,7 +363,7 @@ test("real manuscripts, and books exported by the app come back as the same chap
     // The title page comes back first: the book's title holding the author line.
     assert.deepEqual(
       beats.map((c) => [c.t, c.full]),
-      [["Aller-retour", "Moi"], ...expected],
+      [["Aller-retour", "Moi"], ...expected].map(([t, body]) => [t, markup(body)]),
       file,
     );
   }
@@ -399,7 +402,7 @@ test("real manuscripts, and books exported by the app come back as the same chap
   await importNow(app);
   await flashIs(app, "document importé ✓");
   assert.deepEqual(rows((await state(app)).beats), [
-    ["I", "A header (Lv 1)", "A paragraph\n\nAnother header (Lv 2)\n\nAnother paragraph"],
+    ["I", "A header (Lv 1)", markup("A paragraph\n\nAnother header (Lv 2)\n\nAnother paragraph")],
     ["I", "Back to Level 1", ""],
   ]);
 

@@ -173,13 +173,13 @@ test("plain text shows its line breaks and is stored as markup after the first k
   await clickCard(app, 0);
   assert.equal(
     await app.exec("return document.getElementById('e_full').innerText"),
-    "Première ligne\nSeconde & 3 < 4 > 2\n\nAprès un blanc",
+    "Première ligne\nSeconde & 3 < 4 > 2\n\nAprès un blanc\n",
   );
   assert.equal((await storedCards(app))[0].full, cards[0].full, "loading writes nothing");
   await typeAtEnd(app, "!");
   let full = (await storedCards(app))[0].full;
   assert.equal(full, await app.exec("return document.getElementById('e_full').innerHTML"));
-  assert.match(full, /^Première ligne<br>Seconde &amp; 3 &lt; 4 &gt; 2<br><br>Après un blanc!/);
+  assert.equal(full, "<div>Première ligne</div><div>Seconde &amp; 3 &lt; 4 &gt; 2</div><div><br></div><div>Après un blanc!</div>");
   assert.equal(await app.exec("return document.getElementById('e_wc').textContent"), "· 12 mots");
 
   // A paste of formatted text brings its plain text only, replacing the selection.

@@ -35,7 +35,7 @@ const scene = card("c_1", "« Scène » 1 — été", {
   s: "[ÉCRIT]",
   x: 'résumé "cité"',
   full: "<p>Il était une fois 😀</p>",
-  hist: [{ ts: 1700000000000, full: "avant" }],
+  hist: [{ ts: 1700000000000, full: "<div>avant</div>" }],
 });
 const blank = card("c_2", "");
 const theatre = { name: "L'Été à Noël", file: "l-ete-a-noel.js", type: "theatre", cards: [scene, blank] };
@@ -56,7 +56,7 @@ const EXPECTED = `{
       "hist": [
         {
           "ts": 1700000000000,
-          "full": "avant"
+          "full": "<div>avant</div>"
         }
       ]
     },
@@ -116,7 +116,7 @@ test("another project's file becomes a new project, once per import", async () =
   assert.equal(s.type, "theatre");
   assert.equal(s.projTitle, "Pièce");
   assert.equal(s.beats[0].id, "c_1");
-  assert.deepEqual([s.beats[1].t, s.beats[1].full], ["Vieux", "ancien"], "older keys accepted");
+  assert.deepEqual([s.beats[1].t, s.beats[1].full], ["Vieux", "<div>ancien</div>"], "older keys accepted, a plain text as markup");
 
   // Back on the first project, the same file again: a third project, counter 2.
   await app.exec(`const s = document.getElementById('projSel'); s.value = 'roman.js'; s.dispatchEvent(new Event('change'))`);

@@ -71,13 +71,13 @@ test("leaving a changed card records it, an unchanged one records nothing; a for
   assert.equal(await countButton(app), "📜 Voir l'historique (0)");
   await typeAtEnd(app, " fin");
   const edited = await app.exec("return tessaryn.ws.beats[0].full");
-  assert.deepEqual(await versions(), [[], [], ["trois"]], "editing records nothing");
+  assert.deepEqual(await versions(), [[], [], ["<div>trois</div>"]], "editing records nothing");
   await clickCard(app, 1);
-  assert.deepEqual(await versions(), [[edited], [], ["trois"]], "leaving the edited card recorded it");
+  assert.deepEqual(await versions(), [[edited], [], ["<div>trois</div>"]], "leaving the edited card recorded it");
   // Back and forth over unchanged and empty cards: nothing more.
   for (const i of [0, 1, 2, 1, 0]) await clickCard(app, i);
   await clickCard(app, 0);
-  assert.deepEqual(await versions(), [[edited], [], ["trois"]]);
+  assert.deepEqual(await versions(), [[edited], [], ["<div>trois</div>"]]);
   assert.equal(await countButton(app), "📜 Voir l'historique (1)");
 
   // By hand: twice without editing, then after an edit.
@@ -181,8 +181,9 @@ test("the list, one version, and two compared word by word; in French and Englis
   assert.equal(ed.head, "Comparaison V5 ⇄ V2 « L'orage & la mer » — retiré / ajouté");
   assert.deepEqual(ed.tools, ["✕ Quitter la comparaison"]);
   assert.deepEqual(ed.cols, ["V5 — vendredi 7 mars 2025 – 18:45", "V2 — mardi 4 mars 2025 – 00:30"]);
-  assert.equal(ed.left, long);
-  assert.equal(ed.right, "un trois");
+  // A text stored plain by an older version is compared as lines: it ends with a line break.
+  assert.equal(ed.left, long + "\n");
+  assert.equal(ed.right, "un trois\n");
   // Only " trois" is common to both.
   assert.deepEqual(ed.removed, ["Il pleuvait sur le port depuis", " jours et les bateaux restaient à quai, serrés les uns contre les autres dans le noir."]);
   assert.deepEqual(ed.added, ["un"]);
@@ -192,7 +193,7 @@ test("the list, one version, and two compared word by word; in French and Englis
   await tick(app, 0);
   ed = await editorView(app);
   assert.match(ed.head, /^Comparaison V2 ⇄ V1 /);
-  assert.deepEqual([ed.left, ed.removed, ed.right, ed.added], ["un trois", ["trois"], "un deux", ["deux"]]);
+  assert.deepEqual([ed.left, ed.removed, ed.right, ed.added], ["un trois\n", ["trois"], "un deux\n", ["deux"]]);
   // One space to two marks the white space on both sides.
   await tick(app, 0);
   await tick(app, 2);
@@ -255,7 +256,7 @@ test("the list, one version, and two compared word by word; in French and Englis
   await until(() => app.exec("return document.querySelector('#editor .hv-wait') === null"), "the comparison never ended", 120000);
   t.diagnostic(`comparison view of two 60,000-word versions, 3,000 places apart: ${Date.now() - started} ms`);
   ed = await editorView(app);
-  assert.deepEqual([ed.left, ed.right], [big.a, big.b]);
+  assert.deepEqual([ed.left, ed.right], [big.a + "\n", big.b + "\n"]);
   assert.deepEqual([ed.removed, ed.added], [big.removed, big.added]);
 
   // The comparison itself, in this engine.
@@ -394,7 +395,7 @@ test("the history in a light palette, in English; the author's words stay as wri
 test("restoring V1 of a full history and deleting versions, each after its question; the count follows", async () => {
   const cards = cardsIn(["I", "I"]);
   // No text now: opening the history records nothing, restoring does.
-  Object.assign(cards[0], { full: "", hist: Array.from({ length: 25 }, (_, k) => ({ ts: at(1, 8, 0) + (25 - k) * 60000, full: "v" + (25 - k) })) });
+  Object.assign(cards[0], { full: "", hist: Array.from({ length: 25 }, (_, k) => ({ ts: at(1, 8, 0) + (25 - k) * 60000, full: "<div>v" + (25 - k) + "</div>" })) });
   const app = await start(profiles, projectStore(cards), ENV);
   await clickCard(app, 0);
   assert.equal(await countButton(app), "📜 Voir l'historique (25)");
@@ -414,10 +415,10 @@ test("restoring V1 of a full history and deleting versions, each after its quest
   await answerBox(app, true);
   await flashIs(app, "version restaurée");
   const restored = await app.exec("return tessaryn.ws.beats[0]");
-  assert.equal(restored.full, "v1", "V1's text is the text now");
+  assert.equal(restored.full, "<div>v1</div>", "V1's text is the text now");
   assert.equal(restored.hist.length, 25);
   assert.equal(restored.hist[0].full, "", "the text before, recorded first");
-  assert.equal(restored.hist.at(-1).full, "v2", "which pushed V1 out");
+  assert.equal(restored.hist.at(-1).full, "<div>v2</div>", "which pushed V1 out");
   assert.equal(await historyOpen(app), false);
   assert.equal(await app.exec("return tessaryn.ws.sel"), 0);
   assert.equal(await app.exec("return document.getElementById('e_full').innerText.trim()"), "v1");
@@ -439,7 +440,7 @@ test("restoring V1 of a full history and deleting versions, each after its quest
   l = await listView(app);
   assert.equal(l.head, "Historique · T0 · 24 versions");
   assert.deepEqual(l.rows.slice(1, 4).map((r) => r[2]), ["v4…", "v6…", "v7…"]);
-  assert.equal((await storedCards(app))[0].hist.some((v) => v.full === "v5"), false);
+  assert.equal((await storedCards(app))[0].hist.some((v) => v.full === "<div>v5</div>"), false);
   // The newest shown and deleted: the view falls back to the new newest.
   await (await entry(app, 23)).click();
   await (await button(app, "🗑 Supprimer")).click();

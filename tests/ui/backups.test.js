@@ -5,12 +5,12 @@ import { test } from "node:test";
 import { BACKUPS, backupStamp, cardsOfStored, freeName, reasonText, refreshSnapshots } from "../../ui/model/backups.js";
 
 test("a stored card list comes back as cartouches, versions kept, ids made distinct; anything else is not a list", () => {
-  const hist = [{ ts: 1, full: "avant" }];
+  const hist = [{ ts: 1, full: "<div>avant</div>" }];
   const cards = cardsOfStored(
-    JSON.stringify([{ id: "c_1", t: "Un", full: "texte", hist }, { id: "c_1", title: "Deux" }, { t: "Trois" }]),
+    JSON.stringify([{ id: "c_1", t: "Un", full: "<div>texte</div>", hist }, { id: "c_1", title: "Deux" }, { t: "Trois" }]),
   );
   assert.equal(cards.length, 3);
-  assert.deepEqual(cards[0], { id: "c_1", p: "I", t: "Un", r: "", s: "[À DÉVELOPPER]", x: "", full: "texte", hist });
+  assert.deepEqual(cards[0], { id: "c_1", p: "I", t: "Un", r: "", s: "[À DÉVELOPPER]", x: "", full: "<div>texte</div>", hist });
   assert.equal(cards[1].t, "Deux");
   assert.equal(new Set(cards.map((c) => c.id)).size, 3, "every id once");
   for (const bad of ["", "{", '{"cards":[]}', "null", '"texte"']) assert.equal(cardsOfStored(bad), null, bad);

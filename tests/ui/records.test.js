@@ -20,7 +20,7 @@ test("normCard fills defaults, takes older keys, keeps identity and drops the re
   assert.deepEqual({ ...empty, id: "x" }, { id: "x", p: "I", t: "", r: "", s: "[À DÉVELOPPER]", x: "", full: "", hist: [] });
   assert.deepEqual(Object.keys(normCard({ zz: 1, full: "a", id: "c_1" })), ["id", "p", "t", "r", "s", "x", "full", "hist"]);
   const cases = [
-    [{ title: "Ancien", texte: "txt" }, { t: "Ancien", full: "txt" }],
+    [{ title: "Ancien", texte: "txt" }, { t: "Ancien", full: "<div>txt</div>" }],
     [{ t: "Neuf", title: "Ancien" }, { t: "Neuf" }],
     [{ t: "", title: "Ancien" }, { t: "Ancien" }],
     [{ p: "", s: "" }, { p: "I", s: "[À DÉVELOPPER]" }],
@@ -32,7 +32,7 @@ test("normCard fills defaults, takes older keys, keeps identity and drops the re
     const out = normCard(input);
     for (const [k, v] of Object.entries(expected)) assert.deepEqual(out[k], v, JSON.stringify(input));
   }
-  const hist = [{ ts: 1, full: "v" }];
+  const hist = [{ ts: 1, full: "<div>v</div>" }];
   const kept = normCard({ id: "c_keep", hist });
   assert.equal(kept.id, "c_keep");
   assert.equal(kept.hist, hist);

@@ -132,7 +132,9 @@ export function blocksToHTML(blocks) {
   return blocks.map((b) => `<div class="el-${b.type}">${b.text ? esc(b.text) : "<br>"}</div>`).join("");
 }
 
-export const holdsBlocks = (text) => String(text ?? "").includes('class="el-');
+// A typed block's tag, not the same words written in a text.
+const BLOCK_TAG = /<[a-z][a-z0-9]*\s(?:[^>"]|"[^"]*")*class="el-/i;
+export const holdsBlocks = (text) => BLOCK_TAG.test(String(text ?? ""));
 
 export function scriptSeedHTML(text, type = ws.CUR_TYPE) {
   const s = String(text ?? "");

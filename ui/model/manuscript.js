@@ -1,6 +1,7 @@
 // A manuscript's paragraphs ({ text, level }) turned into cartouches: where
 // cartouches begin, which headings name sections, each card's summary.
 import { cardId } from "./records.js";
+import { plainToMarkup } from "./text-form.js";
 
 // The paragraphs of the last file read, held from reading until imported.
 let held = null;
@@ -38,15 +39,18 @@ export function summaryOf(body) {
   return cut(flat, SUMMARY_CHARS) + (body.length > SUMMARY_CHARS ? "…" : "");
 }
 
+// The body is the document's text: stored as the editor's markup, so that a
+// "<" or "&" of the manuscript stays a character.
 function card(section, title, lines, ts) {
-  const full = lines.join("\n\n").trim();
+  const body = lines.join("\n\n").trim();
+  const full = plainToMarkup(body);
   return {
     id: cardId(),
     p: section,
     t: title,
     r: "",
     s: "[ÉCRIT]",
-    x: summaryOf(full),
+    x: summaryOf(body),
     full,
     hist: full ? [{ ts, full }] : [],
   };

@@ -2,6 +2,7 @@
 // entries, statuses, project types and the starter content.
 import { ws } from "./state.js";
 import { carryVersions } from "./unread-versions.js";
+import { storedMarkup, storedVersionsInMarkup, versionsInMarkup } from "./text-form.js";
 
 export const STATUTS = ["[ÉCRIT]", "[ESQUISSÉ]", "[À DÉVELOPPER]", "[À AJOUTER]"];
 
@@ -33,7 +34,8 @@ export function cardId() {
 }
 
 // Any object (or nothing) into a cartouche record: known keys only, in
-// order, empty values replaced by defaults, older key names accepted.
+// order, empty values replaced by defaults, older key names accepted; a
+// text stored plain (by an older version, another tool) comes back as markup.
 export function normCard(o) {
   const src = o && typeof o === "object" ? o : {};
   const card = {
@@ -43,10 +45,14 @@ export function normCard(o) {
     r: src.r || "",
     s: src.s || "[À DÉVELOPPER]",
     x: src.x || "",
-    full: src.full || src.texte || "",
+    full: storedMarkup(src.full || src.texte || ""),
     hist: null,
   };
-  if (!carryVersions(src, card)) card.hist = Array.isArray(src.hist) ? src.hist : [];
+  // Unread versions are converted when they are read: opening a project
+  // parses none of them. Those stored plain are written converted at the
+  // next save of their card; the others are written back as they are stored.
+  const carried = carryVersions(src, card, versionsInMarkup, storedVersionsInMarkup);
+  if (!carried) card.hist = Array.isArray(src.hist) ? versionsInMarkup(src.hist) : [];
   return card;
 }
 

@@ -7,8 +7,9 @@
 import { emit } from "../platform/hub.js";
 import { EV } from "../platform/events.js";
 
-// card -> { text, from, to, count, canonical }: its versions are
-// text.slice(from, to), written as JSON.stringify writes them if canonical.
+// card -> { text, from, to, count, canonical, readAs }: its versions are
+// text.slice(from, to), written as JSON.stringify writes them if canonical;
+// `readAs`, if any, is given the list parsed and gives the list read.
 const unread = new WeakMap();
 
 // The stored stretch of a card's versions while they are unread, or null.
@@ -39,7 +40,8 @@ function leaveUnread(card, stretch) {
     get() {
       const now = unread.get(card);
       if (!now) return undefined;
-      const hist = parseStretch(now);
+      const parsed = parseStretch(now);
+      const hist = now.readAs ? now.readAs(parsed) : parsed;
       settle(card, hist);
       return hist;
     },
@@ -49,12 +51,21 @@ function leaveUnread(card, stretch) {
   });
 }
 
-// Gives `to` the versions of `from` as they are: still unread if they were.
+// Gives `to` the versions of `from` as they are: still unread if they were,
+// then passed through `readAs` (when given) as they are read. `leftAsStored`
+// says whether `readAs` leaves the stored stretch as it is, without reading
+// it: when it does not, the stretch is not written back unread (the versions
+// are written as they are read, like the rest of the card).
 // False when `from`'s versions are read (or it has none).
-export function carryVersions(from, to) {
+export function carryVersions(from, to, readAs = null, leftAsStored = () => false) {
   const stretch = unreadVersions(from);
   if (!stretch) return false;
-  leaveUnread(to, stretch);
+  if (!readAs) {
+    leaveUnread(to, stretch);
+    return true;
+  }
+  const canonical = stretch.canonical && leftAsStored(stretch.text, stretch.from, stretch.to);
+  leaveUnread(to, { ...stretch, readAs, canonical });
   return true;
 }
 

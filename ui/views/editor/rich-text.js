@@ -1,5 +1,7 @@
 // The editor's rich-text area: what it loads, what it stores and what a
-// paste brings in.
+// paste brings in. A stored text is the area's markup by construction (plain
+// texts are converted where they come in): it is never guessed at here.
+import { holdsEditorTag } from "../../model/text-form.js";
 
 const BLOCKS = new Set(["DIV", "P", "LI", "UL", "OL", "H1", "H2", "H3", "H4", "H5", "H6", "BLOCKQUOTE", "PRE", "TABLE"]);
 const DROPPED = new Set([
@@ -21,8 +23,6 @@ function keepEditingStyles(node) {
   if (kept.length) node.setAttribute("style", kept.join(" "));
   else node.removeAttribute("style");
 }
-
-export const isMarkup = (full) => /<[a-zA-Z]/.test(String(full ?? ""));
 
 // A stored text can come from an imported file: it is parsed inert and
 // anything that could run or fetch is taken out before it reaches the page.
@@ -47,18 +47,7 @@ export function cleanFragment(html) {
 }
 
 export function loadFull(area, full) {
-  const text = String(full ?? "");
-  if (isMarkup(text)) {
-    area.replaceChildren(cleanFragment(text));
-    return;
-  }
-  const lines = text.split("\n");
-  const nodes = [];
-  lines.forEach((line, k) => {
-    if (k) nodes.push(document.createElement("br"));
-    if (line) nodes.push(document.createTextNode(line));
-  });
-  area.replaceChildren(...nodes);
+  area.replaceChildren(cleanFragment(String(full ?? "")));
 }
 
 const outer = (node) => (node.nodeType === Node.ELEMENT_NODE ? node.outerHTML : textMarkup(node));
@@ -73,14 +62,15 @@ function textMarkup(node) {
 // The area's content as stored markup. Two shapes are written differently
 // from the live DOM: text typed before the first block (the area writes the
 // first line bare, then one div per line) is put in a div of its own, so it
-// stays a line apart; and content without any tag is put in a div too, so
-// that it is read back as markup and "&", "<" and ">" come back as typed.
+// stays a line apart; and content without any tag the editors write is put
+// in a div too: a stored text always holds one, so it is never taken for a
+// plain text of an older version and converted again.
 export function storedFull(area) {
   const html = area.innerHTML;
   if (!html) return "";
   const nodes = [...area.childNodes];
   const hasBlock = nodes.some((n) => BLOCKS.has(n.nodeName));
-  if (!hasBlock) return isMarkup(html) ? html : "<div>" + html + "</div>";
+  if (!hasBlock) return holdsEditorTag(html) ? html : "<div>" + html + "</div>";
   let out = "";
   let run = "";
   for (const node of nodes) {
@@ -93,7 +83,7 @@ export function storedFull(area) {
     }
   }
   if (run) out += "<div>" + run + "</div>";
-  return out;
+  return holdsEditorTag(out) ? out : "<div>" + out + "</div>";
 }
 
 // Pasting brings the clipboard's plain text only, whatever the project type.
