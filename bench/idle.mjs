@@ -6,27 +6,12 @@
 // switches of every thread (/proc/<pid>/task/*/status), a thread that sleeps
 // and wakes switching at least once.
 import { readFileSync, readdirSync } from "node:fs";
-import { childOf, cleanup, launch } from "../tests/e2e/harness.js";
+import { childOf, cleanup, descendantsOf, launch } from "../tests/e2e/harness.js";
 import { novel, report, workspace } from "./lib.mjs";
 
 const SECONDS = Number(process.env.SECONDS || 60);
 const SETTLE_MS = 5000; // start-up work (the other projects, the start-up snapshot) done
 const HZ = 100;
-
-function family(root) {
-  const parents = new Map();
-  for (const pid of readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-      parents.set(pid, Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const out = [String(root)];
-  for (let i = 0; i < out.length; i++) for (const [pid, ppid] of parents) if (ppid === Number(out[i])) out.push(pid);
-  return out;
-}
 
 function sample(pid) {
   try {
@@ -56,7 +41,7 @@ async function idle(label, store, prepare = async () => {}) {
     await prepare(app);
     await new Promise((r) => setTimeout(r, SETTLE_MS));
     const host = childOf(app.child.pid);
-    const pids = family(host);
+    const pids = [String(host), ...descendantsOf(host)];
     const before = new Map(pids.map((p) => [p, sample(p)]));
     await new Promise((r) => setTimeout(r, SECONDS * 1000));
     console.log(`${label} (${SECONDS} s, window shown, nothing moving):`);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "file_bytes.h"
 #include "set_aside.h"
 
 namespace tessaryn::backups {
@@ -19,22 +20,6 @@ constexpr char kDeflated = 'z';
 constexpr char kPlain = 'p';
 constexpr int kLevel = 6;
 constexpr const char* kPartSuffix = ".part";
-
-bool flush(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
-std::optional<std::string> readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
 
 // The chunk an object's bytes hold, or nothing when they do not decode to
 // `rawSize` bytes.
@@ -111,10 +96,10 @@ bool ObjectStore::sync(std::string& error) {
   std::set<fs::path> folders;
   bool ok = true;
   for (const auto& file : unsynced_) {
-    ok = flush(file) && ok;
+    ok = flushToDisk(file) && ok;
     folders.insert(file.parent_path());
   }
-  for (const auto& folder : folders) ok = flush(folder) && ok;
+  for (const auto& folder : folders) ok = flushToDisk(folder) && ok;
   unsynced_.clear();
   if (!ok) error = "la sauvegarde ne peut pas être écrite sur le disque";
   return ok;
@@ -122,7 +107,7 @@ bool ObjectStore::sync(std::string& error) {
 
 ObjectStore::Found ObjectStore::get(const Digest& digest, std::uint32_t rawSize, std::uint32_t storedSize,
                                     std::string& out) const {
-  auto bytes = readFile(pathOf(digest));
+  auto bytes = readWholeFile(pathOf(digest));
   if (!bytes) return Found::missing;
   if (bytes->size() != storedSize) return Found::damaged;
   auto raw = decode(*bytes, rawSize);
@@ -132,7 +117,7 @@ ObjectStore::Found ObjectStore::get(const Digest& digest, std::uint32_t rawSize,
 }
 
 ObjectStore::Found ObjectStore::holds(const Digest& digest, std::string_view raw) const {
-  auto bytes = readFile(pathOf(digest));
+  auto bytes = readWholeFile(pathOf(digest));
   if (!bytes) return Found::missing;
   auto decoded = decode(*bytes, raw.size());
   return decoded && *decoded == raw ? Found::ok : Found::damaged;

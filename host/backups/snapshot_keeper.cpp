@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "file_bytes.h"
 #include "kv_store.h"
 #include "set_aside.h"
 #include "snapshot_copy.h"
@@ -35,22 +36,6 @@ const char* const kDamagedError = "cette sauvegarde est endommagée : elle a ét
 
 bool newerFirst(const Snapshot& a, const Snapshot& b) { return a.at > b.at; }
 
-std::optional<std::string> readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
-bool flush(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
 Snapshot summaryOf(const std::string& id, const Manifest& m) {
   std::uintmax_t bytes = 0;
   for (const auto& v : m.values) bytes += v.bytes;
@@ -59,7 +44,7 @@ Snapshot summaryOf(const std::string& id, const Manifest& m) {
 
 // The fingerprint recorded by an earlier version beside its whole copy.
 std::optional<std::pair<std::string, std::string>> legacyDescription(const fs::path& file) {
-  auto text = readFile(file);
+  auto text = readWholeFile(file);
   if (!text) return std::nullopt;
   json j = json::parse(*text, nullptr, false);
   if (j.is_discarded() || !j.is_object() || !j.contains("hash") || !j["hash"].is_string()) return std::nullopt;
@@ -114,7 +99,7 @@ std::optional<Snapshot> SnapshotKeeper::loadManifest(const std::string& id, std:
   auto file = manifestFile(id);
   auto written = fs::last_write_time(file, ec);
   auto size = fs::file_size(file, ec);
-  auto text = readFile(file);
+  auto text = readWholeFile(file);
   if (!text || ec) {
     why = "elle est illisible";
     return std::nullopt;
@@ -200,7 +185,7 @@ void SnapshotKeeper::loadAside() {
     Snapshot listed{id, *at, "", "", 0, {}, true};
     if (manifest) {
       std::string why;
-      auto text = readFile(entry.path());
+      auto text = readWholeFile(entry.path());
       if (auto m = text ? decodeManifest(*text, why) : std::nullopt) {
         listed = summaryOf(id, *m);
         listed.damaged = true;
@@ -372,14 +357,14 @@ bool SnapshotKeeper::writeManifest(const std::string& id, const Manifest& manife
       return false;
     }
   }
-  if (!flush(part)) {
+  if (!flushToDisk(part)) {
     fs::remove(part, ec);
     error = "la sauvegarde ne peut pas être écrite sur le disque";
     return false;
   }
   if (options_.afterWrite) options_.afterWrite(part);
   std::string why;
-  auto text = readFile(part);
+  auto text = readWholeFile(part);
   auto back = text ? decodeManifest(*text, why) : std::nullopt;
   SizeCache sizes;
   if (!back || back->hash != manifest.hash || back->values != manifest.values || !objectsPresent(*back, sizes)) {
@@ -395,7 +380,7 @@ bool SnapshotKeeper::writeManifest(const std::string& id, const Manifest& manife
     error = "la sauvegarde ne peut pas être rangée : " + ec.message();
     return false;
   }
-  flush(folder_);
+  flushToDisk(folder_);
   return true;
 }
 
@@ -578,7 +563,7 @@ bool SnapshotKeeper::recheck() {
     if (written != held.written || size != held.size) {
       // Changed on disk since it was written: read again.
       std::string why;
-      auto text = readFile(file);
+      auto text = readWholeFile(file);
       auto m = text ? decodeManifest(*text, why) : std::nullopt;
       if (!m || m->hash != held.manifest->hash || m->values != held.manifest->values) {
         failing.push_back(id);

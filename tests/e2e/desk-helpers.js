@@ -1,4 +1,5 @@
 // Shared by the desk tests: a seeded project and the author's gestures.
+import assert from "node:assert/strict";
 import { By, Key } from "selenium-webdriver";
 import { launch, readStore, until } from "./harness.js";
 
@@ -100,3 +101,20 @@ export async function editorAgreement(app) {
 
 // What the word count and the card's badge show for counts [n, v].
 export const countsShown = ([n, v]) => ({ wc: n > 0 ? `· ${n} mots` : "· à écrire", badge: n === 0 ? "à écrire" : v > 0 ? `✓ ${v}/${n}` : `${n} mots` });
+
+// Runs each [name, step] as a subtest of `t`; after each, the stored text is
+// what a whole read of the area gives, the counts shown are a fresh count's,
+// and the step did change the text.
+export async function stepsKeepAgreement(t, app, steps) {
+  let before = await editorAgreement(app);
+  for (const [name, step] of steps) {
+    await t.test(name, async () => {
+      await step();
+      const now = await editorAgreement(app);
+      assert.equal(now.differsAt, -1, `stored text and whole read differ: ${now.near}`);
+      assert.deepEqual({ wc: now.wc, badge: now.badge }, countsShown(now.counts));
+      assert.notEqual(now.hash, before.hash, "the step changed the text");
+      before = now;
+    });
+  }
+}

@@ -10,10 +10,9 @@ import {
   answerPrompt,
   cardsIn,
   clickCard,
-  countsShown,
-  editorAgreement,
   projectStore,
   start,
+  stepsKeepAgreement,
   storedCards,
   view,
 } from "./desk-helpers.js";
@@ -367,17 +366,7 @@ test("a long text keeps, through every kind of edit, the text and the counts a w
       await keys("Tout neuf");
     }],
   ];
-  let before = await editorAgreement(app);
-  for (const [name, step] of steps) {
-    await t.test(name, async () => {
-      await step();
-      const now = await editorAgreement(app);
-      assert.equal(now.differsAt, -1, `stored text and whole read differ: ${now.near}`);
-      assert.deepEqual({ wc: now.wc, badge: now.badge }, countsShown(now.counts));
-      assert.notEqual(now.hash, before.hash, "the step changed the text");
-      before = now;
-    });
-  }
+  await stepsKeepAgreement(t, app, steps);
   assert.equal((await storedCards(app))[0].full, await app.exec("return tessaryn.wholeText()"));
   await app.quit();
 });

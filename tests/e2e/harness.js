@@ -110,7 +110,7 @@ export function childOf(parent) {
 }
 
 // Every process started under `root` (the web view's processes under the app).
-function descendantsOf(root) {
+export function descendantsOf(root) {
   const parents = new Map();
   for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
     try {

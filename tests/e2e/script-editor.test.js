@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, test } from "node:test";
 import { cleanup, readStore, until } from "./harness.js";
-import { By, Key, clickCard, countsShown, editorAgreement, start, storedCards } from "./desk-helpers.js";
+import { By, Key, clickCard, start, stepsKeepAgreement, storedCards } from "./desk-helpers.js";
 
 const profiles = [];
 after(() => profiles.forEach(cleanup));
@@ -442,17 +442,7 @@ test("a long script keeps, through every kind of edit, the text and the counts a
       await keys(app, "Tout neuf");
     }],
   ];
-  let before = await editorAgreement(app);
-  for (const [name, step] of steps) {
-    await t.test(name, async () => {
-      await step();
-      const now = await editorAgreement(app);
-      assert.equal(now.differsAt, -1, `stored text and whole read differ: ${now.near}`);
-      assert.deepEqual({ wc: now.wc, badge: now.badge }, countsShown(now.counts));
-      assert.notEqual(now.hash, before.hash, "the step changed the text");
-      before = now;
-    });
-  }
+  await stepsKeepAgreement(t, app, steps);
   const stored = (await storedCards(app, "film.js"))[0].full;
   assert.equal(stored, await app.exec("return tessaryn.wholeText()"));
   await app.quit();
