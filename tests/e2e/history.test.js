@@ -306,6 +306,8 @@ test("versions far apart are compared the simpler way and the view says so; clos
   Object.assign(cards[1], { full: huge[1], hist: [{ ts: at(2, 9, 0), full: huge[1] }, { ts: at(1, 9, 0), full: huge[0] }] });
   const app = await start(profiles, projectStore(cards), ENV);
   const notice = () => app.exec("return document.querySelector('#editor .hv-simplified')?.textContent ?? null");
+  // Seeded plain, the texts are stored as the editor's lines: shown, the last one ends its line.
+  const shown = (text) => text + "\n";
   const drawn = () => until(() => app.exec("return document.querySelector('#editor .hv-wait') === null"), "the comparison never ended", 60000);
   await app.exec("tessaryn.openHistory(0)");
 
@@ -315,7 +317,7 @@ test("versions far apart are compared the simpler way and the view says so; clos
   await drawn();
   assert.equal(await notice(), "⚠ comparaison simplifiée : versions trop différentes, alignées par paragraphes");
   let ed = await editorView(app);
-  assert.deepEqual([ed.left, ed.right], [old, rewritten]);
+  assert.deepEqual([ed.left, ed.right], [shown(old), shown(rewritten)]);
   await app.exec("tessaryn.setLang('en')");
   await drawn();
   assert.equal(await notice(), "⚠ simplified comparison: the versions differ too much, aligned paragraph by paragraph");
@@ -328,7 +330,7 @@ test("versions far apart are compared the simpler way and the view says so; clos
   await drawn();
   ed = await editorView(app);
   assert.equal(await notice(), null);
-  assert.deepEqual([ed.removed, ed.added, ed.left, ed.right], [[old.split(" ")[0]], ["changé"], old, close]);
+  assert.deepEqual([ed.removed, ed.added, ed.left, ed.right], [[old.split(" ")[0]], ["changé"], shown(old), shown(close)]);
   await app.exec("tessaryn.closeHistory()");
 
   // Two 60,000-word versions far apart: left while being drawn, then another comparison shown whole and alone.
@@ -341,7 +343,7 @@ test("versions far apart are compared the simpler way and the view says so; clos
   // Long enough for the abandoned drawing to have gone on, had it not stopped.
   await app.exec("return new Promise((r) => { let n = 0; const f = () => (++n < 60 ? requestAnimationFrame(f) : r()); requestAnimationFrame(f); })");
   ed = await editorView(app);
-  assert.deepEqual([ed.left, ed.right], [old, close]);
+  assert.deepEqual([ed.left, ed.right], [shown(old), shown(close)]);
   assert.equal(await app.exec("return document.querySelectorAll('#editor .hv-diff').length"), 2);
   await app.quit();
 });
