@@ -7,10 +7,10 @@
 //   TESSARYN_BUILD=build xvfb-run -n 92 -s "-screen 0 1920x1200x24 -noreset" node bench/backup_space.mjs
 // The previous layout's figures: TESSARYN_BINARY=<older build>/host/tessaryn, STARTS=10.
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
-import { childOf, cleanup, dbPath, launch, until } from "../tests/e2e/harness.js";
+import { cleanup, dbPath, endAsSession, launch } from "../tests/e2e/harness.js";
 import { mb, novel, report, workspace } from "./lib.mjs";
 
 const DELETIONS = 20;
@@ -39,20 +39,7 @@ const call = (app, op, fields = {}) =>
     fields,
   );
 
-// Ends the app as a session's end does and waits until it is gone.
-async function close(app) {
-  const pid = Number(childOf(app.child.pid));
-  process.kill(pid, "SIGTERM");
-  const gone = () => {
-    try {
-      return readFileSync(`/proc/${pid}/stat`, "utf8").includes(") Z");
-    } catch {
-      return true;
-    }
-  };
-  await until(gone, "the app did not end", 60000);
-  await app.quit();
-}
+const close = (app) => endAsSession(app, 60000);
 
 console.log("== in the app, the 25 MB novel");
 const store = workspace([["roman.js", "Roman", novel(60, 25, "n")]]);

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, truncateSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, test } from "node:test";
-import { childOf, cleanup, dbPath, launch, readStore, until } from "./harness.js";
+import { cleanup, dbPath, endAsSession, launch, readStore, until } from "./harness.js";
 import { By, Key, answerBox, awaitDownloads, chooseJson, downloaded, flashIs, menu, noBox, start, state, stored } from "./workspace-helpers.js";
 import { docxOf } from "./book-helpers.js";
 
@@ -43,21 +43,7 @@ const call = (app, op, fields = {}) =>
     fields,
   );
 const folder = (app) => join(dirname(dbPath(app.profile)), "sauvegardes");
-// Closes the app as a session's end does (the driver's own ending may cut
-// the closing short) and waits until it is gone.
-async function close(app) {
-  const pid = Number(childOf(app.child.pid));
-  process.kill(pid, "SIGTERM");
-  const gone = () => {
-    try {
-      return readFileSync(`/proc/${pid}/stat`, "utf8").includes(") Z");
-    } catch {
-      return true; // ended between two looks
-    }
-  };
-  await until(gone, "the app did not end", 15000);
-  await app.quit();
-}
+const close = (app) => endAsSession(app);
 const snapshotFiles = (app) => (existsSync(folder(app)) ? readdirSync(folder(app)).filter((f) => f.endsWith(".sauvegarde")) : []);
 
 test("snapshots are taken at start, on request and at closing, and give projects back as stored", async () => {

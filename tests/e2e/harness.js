@@ -313,6 +313,22 @@ export function cleanup(profile) {
   rmSync(profile.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
 }
 
+// Ends the app as a session's end does, with SIGTERM (the driver's own ending
+// may cut the closing short), waits until it is gone, then lets the driver go.
+export async function endAsSession(app, timeout = 15000) {
+  const pid = Number(childOf(app.child.pid));
+  process.kill(pid, "SIGTERM");
+  const gone = () => {
+    try {
+      return readFileSync(`/proc/${pid}/stat`, "utf8").includes(") Z");
+    } catch {
+      return true; // ended between two looks
+    }
+  };
+  await until(gone, "the app did not end", timeout);
+  await app.quit();
+}
+
 // Polls until fn() is truthy (a page state that follows an asynchronous commit).
 export async function until(fn, message = "condition not reached", timeout = 5000) {
   const end = Date.now() + timeout;
