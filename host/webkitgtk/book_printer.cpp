@@ -88,15 +88,9 @@ void BookPrinter::print(std::shared_ptr<Job> job) {
 
   GtkPrintOperationAction action = GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG;
   if (!printToFile_.empty()) {
-    GtkPrintSettings* settings = gtk_print_settings_new();
-    gtk_print_settings_set_printer(settings, "Print to File");
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    gchar* uri = g_filename_to_uri(printToFile_.c_str(), nullptr, nullptr);
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-    g_free(uri);
-    gtk_print_operation_set_print_settings(op, settings);
-    g_object_unref(settings);
-    action = GTK_PRINT_OPERATION_ACTION_PRINT;
+    // The same operation and pages, written by GTK's own PDF export instead of a printer.
+    gtk_print_operation_set_export_filename(op, printToFile_.c_str());
+    action = GTK_PRINT_OPERATION_ACTION_EXPORT;
   }
   GError* error = nullptr;
   const GtkPrintOperationResult result = gtk_print_operation_run(op, action, parent_, &error);

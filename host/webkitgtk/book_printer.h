@@ -19,8 +19,8 @@ inline constexpr const char* kPrintOpsPrefix = "print.";
 class BookPrinter {
  public:
   using Post = std::function<void(std::function<void()>)>;
-  // Under automation, TESSARYN_PRINT_TO_FILE names a PDF the print settings
-  // send the job to, so a test reads what was printed without a dialog.
+  // Under automation, TESSARYN_PRINT_TO_FILE names a PDF the print operation
+  // exports to instead of opening the dialog, so a test reads what was printed.
   BookPrinter(GtkWindow* parent, bool automation, Post post);
   ~BookPrinter();  // cancels a book still being set
   void handle(const Request& request, Reply reply);
