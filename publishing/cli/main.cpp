@@ -95,7 +95,9 @@ int writeBook(const std::string& modelPath, const std::optional<std::string>& ou
               const pub::BookOptions& options, const PdfChoice& pdf) {
   auto model = readFile(modelPath);
   if (!model) return fail("lecture impossible : " + modelPath);
-  if (pdf.layout || pdf.paper || (outFile && outFile->ends_with(".pdf"))) {
+  // A model that already asks for a PDF is passed on as it is (a novel's model is large).
+  const bool pdfAsked = model->find("\"format\":\"pdf\"") != std::string::npos;
+  if (pdf.layout || pdf.paper || (outFile && outFile->ends_with(".pdf") && !pdfAsked)) {
     auto converted = asPdfModel(*model, pdf);
     if (converted) model = std::move(converted);
   }

@@ -2,7 +2,11 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <deque>
+#include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "page_styles.h"
@@ -68,73 +72,34 @@ struct SetBlock {
   std::vector<double> lineX;
 };
 
-class Typesetter {
- public:
-  Typesetter(const BookModel& book, PageCanvas& canvas, const std::function<bool()>& cancelled)
-      : book_(book), canvas_(canvas), cancelled_(cancelled), page_(geometryFor(book.layout, book.paper)),
-        fonts_(pango_cairo_font_map_new()), context_(pango_font_map_create_context(fonts_.get())),
-        font_(pango_font_description_new(), pango_font_description_free) {
-    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fonts_.get()), 72.0);
+// A font map of its own and the book's font: Pango objects are used by one
+// thread at a time, so each chapter set on a worker gets its own.
+struct Fonts {
+  FontMapPtr map{pango_cairo_font_map_new()};
+  ContextPtr context{pango_font_map_create_context(map.get())};
+  DescriptionPtr font{pango_font_description_new(), pango_font_description_free};
+
+  explicit Fonts(double size) {
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map.get()), 72.0);
     // Unhinted outlines and metrics: the same line breaks at every size a reader shows.
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    pango_cairo_context_set_font_options(context_.get(), options);
+    pango_cairo_context_set_font_options(context.get(), options);
     cairo_font_options_destroy(options);
-    chooseFont();
+    pango_font_description_set_size(font.get(), static_cast<gint>(size * PANGO_SCALE));
   }
 
-  Result<TypesetSummary> run() {
-    if (book_.titlePage) {
-      cairo_t* cr = canvas_.beginPage(page_.width, page_.height);
-      drawTitlePage(cr);
-      canvas_.endPage();
-      ++physical_;
-    }
-    const std::vector<FlowBlock> flow = flowFor(book_, page_);
-    std::size_t start = 0;
-    while (start < flow.size()) {
-      std::size_t end = start + 1;
-      while (end < flow.size() && !flow[end].style.newPage) ++end;
-      if (!setChunk(flow, start, end)) return Error{"export annulé"};
-      start = end;
-    }
-    if (physical_ == 0) {  // an empty book is still one page
-      canvas_.beginPage(page_.width, page_.height);
-      canvas_.endPage();
-      ++physical_;
-    }
-    return TypesetSummary{physical_, notice_};
-  }
+  void use(const std::string& family) { pango_font_description_set_family(font.get(), family.c_str()); }
 
- private:
-  // The layout's font, or the one standing in for it, said in the notice.
-  void chooseFont() {
-    std::vector<std::string> wanted{page_.family};
-    if (book_.layout == PdfLayout::Screenplay) wanted.push_back("Liberation Mono");
-    std::string got;
-    for (const std::string& family : wanted) {
-      got = resolvedFamily(family);
-      if (g_ascii_strcasecmp(got.c_str(), family.c_str()) == 0) {
-        family_ = family;
-        break;
-      }
-    }
-    if (family_.empty()) {
-      family_ = got.empty() ? "serif" : got;
-      notice_ = "police « " + page_.family + " » absente : remplacée par « " + family_ + " »";
-    }
-    pango_font_description_set_family(font_.get(), family_.c_str());
-    pango_font_description_set_size(font_.get(), static_cast<gint>(page_.size * PANGO_SCALE));
-  }
-
-  std::string resolvedFamily(const std::string& family) {
+  // The family fontconfig gives for `family`: itself, or what stands in for it.
+  std::string resolved(const std::string& family) {
     DescriptionPtr d(pango_font_description_from_string(family.c_str()), pango_font_description_free);
     pango_font_description_set_size(d.get(), 12 * PANGO_SCALE);
-    PangoFont* font = pango_font_map_load_font(fonts_.get(), context_.get(), d.get());
-    if (!font) return {};
-    DescriptionPtr described(pango_font_describe(font), pango_font_description_free);
-    g_object_unref(font);
+    PangoFont* loaded = pango_font_map_load_font(map.get(), context.get(), d.get());
+    if (!loaded) return {};
+    DescriptionPtr described(pango_font_describe(loaded), pango_font_description_free);
+    g_object_unref(loaded);
     const char* name = pango_font_description_get_family(described.get());
     return name ? name : "";
   }
@@ -160,8 +125,8 @@ class Typesetter {
     }
     // A word cut at a line's end stays one word for a reader that copies it.
     pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
-    LayoutPtr layout(pango_layout_new(context_.get()));
-    pango_layout_set_font_description(layout.get(), font_.get());
+    LayoutPtr layout(pango_layout_new(context.get()));
+    pango_layout_set_font_description(layout.get(), font.get());
     pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
     pango_layout_set_attributes(layout.get(), attrs);
     pango_attr_list_unref(attrs);
@@ -184,49 +149,135 @@ class Typesetter {
     pango_layout_iter_free(iter);
     return set;
   }
+};
+
+// Blocks that begin on a new page (a chapter, an act), laid out and cut into pages.
+struct SetChunk {
+  std::unique_ptr<Fonts> fonts;
+  std::vector<SetBlock> blocks;
+  std::vector<Page> pages;
+  std::vector<std::string> cues;  // by speech number
+};
+
+SetChunk setChunk(const std::vector<FlowBlock>& flow, std::size_t start, std::size_t end, const PageGeometry& page,
+                  const std::string& family) {
+  SetChunk chunk{std::make_unique<Fonts>(page.size), {}, {}, {}};
+  chunk.fonts->use(family);
+  std::vector<FlowItem> items;
+  for (std::size_t i = start; i < end; ++i) {
+    const FlowBlock& b = flow[i];
+    chunk.blocks.push_back(chunk.fonts->setBlock(b));
+    FlowItem item;
+    item.lines = static_cast<int>(chunk.blocks.back().lines.size());
+    item.gapBefore = b.style.gapBefore;
+    item.newPage = b.style.newPage;
+    item.firstRow = b.style.thirdDown ? page.rows / 3 : 0;
+    item.keepWithNext = b.style.keepWithNext;
+    item.minSplit = b.style.minSplit;
+    item.speech = b.speech;
+    item.isCue = b.isCue;
+    items.push_back(item);
+    if (b.isCue) {
+      if (chunk.cues.size() <= static_cast<std::size_t>(b.speech)) chunk.cues.resize(b.speech + 1);
+      chunk.cues[b.speech] = upper(clean(b.cue));
+    }
+  }
+  chunk.pages = paginate(items, page.rows);
+  return chunk;
+}
+
+class Typesetter {
+ public:
+  Typesetter(const BookModel& book, PageCanvas& canvas, const std::function<bool()>& cancelled)
+      : book_(book), canvas_(canvas), cancelled_(cancelled), page_(geometryFor(book.layout, book.paper)),
+        fonts_(page_.size) {
+    chooseFont();
+  }
+
+  Result<TypesetSummary> run() {
+    if (book_.titlePage) {
+      cairo_t* cr = canvas_.beginPage(page_.width, page_.height);
+      drawTitlePage(cr);
+      canvas_.endPage();
+      ++physical_;
+    }
+    const std::vector<FlowBlock> flow = flowFor(book_, page_);
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (std::size_t start = 0; start < flow.size();) {
+      std::size_t end = start + 1;
+      while (end < flow.size() && !flow[end].style.newPage) ++end;
+      ranges.emplace_back(start, end);
+      start = end;
+    }
+    // Chapters are laid out ahead on workers, a few at a time (memory stays
+    // bounded), and drawn here in book order.
+    const std::size_t ahead = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::deque<std::future<SetChunk>> coming;
+    std::size_t next = 0;
+    auto launch = [&] {
+      while (next < ranges.size() && coming.size() < ahead) {
+        const auto [start, end] = ranges[next++];
+        coming.push_back(std::async(std::launch::async, [&flow, start, end, this] {
+          return setChunk(flow, start, end, page_, family_);
+        }));
+      }
+    };
+    launch();
+    bool stopped = false;
+    while (!coming.empty()) {
+      SetChunk chunk = coming.front().get();
+      coming.pop_front();
+      if (!stopped) stopped = !draw(chunk);
+      if (!stopped) launch();
+    }
+    if (stopped) return Error{"export annulé"};
+    if (physical_ == 0) {  // an empty book is still one page
+      canvas_.beginPage(page_.width, page_.height);
+      canvas_.endPage();
+      ++physical_;
+    }
+    return TypesetSummary{physical_, notice_};
+  }
+
+ private:
+  // The layout's font, or the one standing in for it, said in the notice.
+  void chooseFont() {
+    std::vector<std::string> wanted{page_.family};
+    if (book_.layout == PdfLayout::Screenplay) wanted.push_back("Liberation Mono");
+    std::string got;
+    for (const std::string& family : wanted) {
+      got = fonts_.resolved(family);
+      if (g_ascii_strcasecmp(got.c_str(), family.c_str()) == 0) {
+        family_ = family;
+        break;
+      }
+    }
+    if (family_.empty()) {
+      family_ = got.empty() ? "serif" : got;
+      notice_ = "police « " + page_.family + " » absente : remplacée par « " + family_ + " »";
+    }
+    fonts_.use(family_);
+  }
 
   double baseline(int row) const { return page_.top + row * page_.pitch + page_.size * 0.8; }
 
-  // Blocks [start, end) begin on a new page: laid out, cut into pages, drawn.
-  bool setChunk(const std::vector<FlowBlock>& flow, std::size_t start, std::size_t end) {
-    std::vector<SetBlock> set;
-    std::vector<FlowItem> items;
-    for (std::size_t i = start; i < end; ++i) {
-      const FlowBlock& b = flow[i];
-      set.push_back(setBlock(b));
-      FlowItem item;
-      item.lines = static_cast<int>(set.back().lines.size());
-      item.gapBefore = b.style.gapBefore;
-      item.newPage = b.style.newPage;
-      item.firstRow = b.style.thirdDown ? page_.rows / 3 : 0;
-      item.keepWithNext = b.style.keepWithNext;
-      item.minSplit = b.style.minSplit;
-      item.speech = b.speech;
-      item.isCue = b.isCue;
-      items.push_back(item);
-    }
-    std::vector<std::string> cues;  // by speech number within the chunk
-    for (std::size_t i = start; i < end; ++i)
-      if (flow[i].isCue) {
-        if (cues.size() <= static_cast<std::size_t>(flow[i].speech)) cues.resize(flow[i].speech + 1);
-        cues[flow[i].speech] = upper(clean(flow[i].cue));
-      }
-    for (const Page& page : paginate(items, page_.rows)) {
+  bool draw(const SetChunk& chunk) {
+    for (const Page& page : chunk.pages) {
       if (cancelled_ && cancelled_()) return false;
       cairo_t* cr = canvas_.beginPage(page_.width, page_.height);
       ++physical_;
       ++counted_;
       drawRunningHead(cr);
       for (const Slice& s : page.slices) {
-        const SetBlock& b = set[s.item];
+        const SetBlock& b = chunk.blocks[s.item];
         for (int k = 0; k < s.lineCount; ++k) {
           cairo_move_to(cr, b.lineX[s.firstLine + k], baseline(s.row + k));
           pango_cairo_show_layout_line(cr, b.lines[s.firstLine + k]);
         }
       }
       const double cueLeft = 3.7 * 72;
-      if (page.contdSpeech >= 0 && static_cast<std::size_t>(page.contdSpeech) < cues.size())
-        drawLine(cr, cues[page.contdSpeech] + " (CONT'D)", cueLeft, baseline(0));
+      if (page.contdSpeech >= 0 && static_cast<std::size_t>(page.contdSpeech) < chunk.cues.size())
+        drawLine(cr, chunk.cues[page.contdSpeech] + " (CONT'D)", cueLeft, baseline(0));
       if (page.moreRow >= 0) drawLine(cr, "(MORE)", cueLeft, baseline(page.moreRow));
       canvas_.endPage();
     }
@@ -234,7 +285,7 @@ class Typesetter {
   }
 
   void drawLine(cairo_t* cr, const std::string& text, double x, double y) {
-    LayoutPtr l = layoutOf({Run{text}}, BlockStyle{.width = page_.width - x - page_.right});
+    LayoutPtr l = fonts_.layoutOf({Run{text}}, BlockStyle{.width = page_.width - x - page_.right});
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(l.get(), 0));
   }
@@ -245,7 +296,7 @@ class Typesetter {
     const double left = align == Align::Centre ? page_.right : page_.left;
     BlockStyle style{.left = left, .width = page_.width - left - page_.right, .align = align};
     style.bold = bold;
-    LayoutPtr l = layoutOf({Run{text}}, style);
+    LayoutPtr l = fonts_.layoutOf({Run{text}}, style);
     cairo_move_to(cr, style.left, top);
     pango_cairo_show_layout(cr, l.get());
     int w = 0, h = 0;
@@ -288,9 +339,7 @@ class Typesetter {
   PageCanvas& canvas_;
   const std::function<bool()>& cancelled_;
   const PageGeometry page_;
-  FontMapPtr fonts_;
-  ContextPtr context_;
-  DescriptionPtr font_;
+  Fonts fonts_;  // the title page's and running heads'
   std::string family_, notice_;
   int physical_ = 0;  // pages drawn, the title page included
   int counted_ = 0;   // pages of the text itself
