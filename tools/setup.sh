@@ -12,7 +12,7 @@ build_packages=(
   hunspell-fr hunspell-en-us librsvg2-common
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-dejavu-core fonts-noto-color-emoji
   fonts-droid-fallback librsvg2-bin
-  libpango1.0-dev libcairo2-dev fonts-liberation2 fonts-courier-prime
+  libpango1.0-dev libcairo2-dev fonts-liberation2 fonts-courier-prime fonts-freefont-ttf
 )
 # Making the Debian package and checking what it holds.
 package_packages=(dpkg-dev file desktop-file-utils appstream groff-base)

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "line_painter.h"
 #include "page_styles.h"
 #include "paginate.h"
 
@@ -271,8 +272,7 @@ class Typesetter {
       for (const Slice& s : page.slices) {
         const SetBlock& b = chunk.blocks[s.item];
         for (int k = 0; k < s.lineCount; ++k) {
-          cairo_move_to(cr, b.lineX[s.firstLine + k], baseline(s.row + k));
-          pango_cairo_show_layout_line(cr, b.lines[s.firstLine + k]);
+          paintLine(cr, b.lines[s.firstLine + k], b.lineX[s.firstLine + k], baseline(s.row + k));
         }
       }
       const double cueLeft = 3.7 * 72;

@@ -73,21 +73,28 @@ def main():
     try:
         chapters = [("Le départ", ["La fille affine son office efficace.", "Elle attend le train de nuit."]),
                     ("Le retour", ["Il revient; la pluie finit.", "* * *", "Fin du souffle difficile."]),
-                    ("Ailleurs", ["שלום עולם", "Un mot " + "x" * 10000 + " après."])]
+                    ("Ailleurs", ["नमस्ते दुनिया", "สวัสดีชาวโลก", "Un mot " + "x" * 10000 + " après."]),
+                    ("De droite à gauche", ["שלום עולם וגם עוד מילים", "مرحبا بالعالم"])]
         blocks = [{"t": "title", "x": "T"}, {"t": "author", "x": "A"}]
         for title, paras in chapters:
             blocks.append({"t": "h1", "x": title})
-            blocks += [{"t": "p", "runs": [{"t": p[:8], "b": True}, {"t": p[8:], "i": True}]} for p in paras]
+            # Latin paragraphs carry bold and italic; the other scripts stand plain.
+            blocks += [{"t": "p", "runs": [{"t": p[:8], "b": True}, {"t": p[8:], "i": True}] if p.isascii()
+                        else [{"t": p}]} for p in paras]
         novel = {"format": "pdf", "title": "Le Roman " + "long " * 60, "author": "Jeanne Dupont", "blocks": blocks}
         pdf, _ = write(work, "manuscript", novel)
         pages, size = info(pdf)
         check(pages >= 4 and "A4" in size, f"manuscript: {pages} pages of {size}")
         fonts_ok("manuscript", pdf)
         expected = ["environ 100 mots"] + [w for t, ps in chapters for w in [t, *ps] if w != "* * *"]
-        words_in_order("manuscript", pdf, [w for w in expected if len(w) < 200 and "ש" not in w])
-        hebrew = " ".join(tool("pdftotext", pdf, "-").split())
-        # Right-to-left letters come back in logical order (poppler may cut a word).
-        check("שלום" in hebrew.replace(" ", "") or "שלוםעולם" in hebrew.replace(" ", ""), "manuscript: Hebrew order")
+        words_in_order("manuscript", pdf, [w for w in expected if len(w) < 200 and w.isascii() or "é" in w])
+        # Every script shaped and read back whole; right-to-left ones in logical order.
+        text = " ".join(tool("pdftotext", pdf, "-").split())
+        for words in ["שלום עולם וגם עוד מילים", "مرحبا بالعالم", "नमस्ते दुनिया", "สวัสดีชาวโลก"]:
+            check(words in text, f"manuscript: «{words}» not read back whole")
+        # A word longer than a line is cut between lines, never hyphenated or lost.
+        check(text.count("x") == 10000 and "-" not in text.split("Un mot")[1].split("après")[0],
+              "manuscript: the 10,000-character word")
         check("#" in tool("pdftotext", pdf, "-"), "manuscript: scene break")
         keep_images("manuscript", pdf)
 
