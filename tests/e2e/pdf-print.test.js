@@ -6,12 +6,15 @@ import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { after, test } from "node:test";
-import { cleanup, until } from "./harness.js";
+import { childOf, cleanup, until } from "./harness.js";
+import { pressKey, screenshotWindow, windowsOf } from "./x11.js";
 import { By, awaitDownloads, card, flashIs, start, workspace } from "./workspace-helpers.js";
 import { exportThrough } from "./book-helpers.js";
 
 const profiles = [];
 after(() => profiles.forEach(cleanup));
+
+const novel = [card("a", "Le départ", { full: "Il pleut." })];
 
 const pdfinfo = (file) => execFileSync("pdfinfo", [file], { encoding: "utf8" });
 const pdftext = (file) => execFileSync("pdftotext", [file, "-"], { encoding: "utf8" });
@@ -69,4 +72,22 @@ test("the print button prints a screenplay with its title page", async () => {
   const [name] = await awaitDownloads(again.profile, 1);
   assert.match(pdfinfo(join(again.profile.downloads, name)), /612 x 792 pts/);
   await again.quit();
+});
+
+test("without automation's file, the print button opens GTK's print dialog over the window", async () => {
+  const app = await start(profiles, workspace([{ name: "Roman", file: "roman.js", type: "livre", cards: novel }]));
+  const pid = childOf(app.child.pid);
+  const [main] = windowsOf(pid);
+  await exportThrough(app, { format: "pdf", confirm: false });
+  // The click returns at once; the dialog runs its own loop while the page waits.
+  await app.exec("setTimeout(() => document.getElementById('exPrint').click(), 0)");
+  const dialog = await until(() => windowsOf(pid).find((w) => w.transientFor === main.id), "no print dialog", 20000);
+  assert.equal(dialog.type, "_NET_WM_WINDOW_TYPE_DIALOG");
+  screenshotWindow(dialog.id, "print-dialog");
+  pressKey(dialog.id, "Escape");
+  await until(() => !windowsOf(pid).some((w) => w.transientFor === main.id), "the print dialog stayed", 10000);
+  // Cancelled: nothing printed, nothing said, the sign of the task gone.
+  await until(() => app.exec("return document.getElementById('workingSign')?.hidden !== false"), "still working");
+  assert.notEqual(await app.exec("return document.getElementById('save').textContent"), "impression lancée ✓");
+  await app.quit();
 });

@@ -10,7 +10,7 @@ import { working } from "../toolkit/working.js";
 const FAILED_TEXT = "⚠ Impression impossible : ";
 
 export async function printBook(title, author, mode, choices) {
-  const done = working("mise en pages…");
+  const done = working("impression…");
   let answer;
   try {
     answer = await call("print.book", { model: bookModelJSON(pdfBookModel(title, author, mode, choices)) });

@@ -9,7 +9,7 @@ export const EN_PDF_PRINT = [
   ["Page de titre", "Title page"],
   ["Générer le PDF", "Write the PDF"],
   ["🖨 Imprimer…", "🖨 Print…"],
-  ["mise en pages…", "laying out the pages…"],
+  ["impression…", "printing…"],
   ["impression lancée ✓", "sent to the printer ✓"],
   ["PDF exporté ✓ → dossier Téléchargements", "PDF exported ✓ → Downloads folder"],
 ];
