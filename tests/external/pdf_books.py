@@ -62,6 +62,9 @@ def info(pdf):
 
 
 def keep_images(name, pdf):
+    for old in os.listdir(ARTIFACTS) if os.path.isdir(ARTIFACTS) else []:
+        if old.startswith(name + "-"):
+            os.remove(os.path.join(ARTIFACTS, old))
     os.makedirs(ARTIFACTS, exist_ok=True)
     subprocess.run(["pdftoppm", "-r", "50", "-png", "-l", "4", pdf, os.path.join(ARTIFACTS, name)], check=True)
 
