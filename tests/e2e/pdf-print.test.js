@@ -3,7 +3,7 @@
 // through GTK's print operation (sent to a file by the print settings here).
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync } from "node:fs";
+import { existsSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, test } from "node:test";
 import { childOf, cleanup, until } from "./harness.js";
@@ -90,4 +90,20 @@ test("without automation's file, the print button opens GTK's print dialog over 
   await until(() => app.exec("return document.getElementById('workingSign')?.hidden !== false"), "still working");
   assert.notEqual(await app.exec("return document.getElementById('save').textContent"), "impression lancée ✓");
   await app.quit();
+});
+
+test("on a machine without the manuscript font, the book still leaves and the author is told which font stood in", async () => {
+  const app = await start(profiles, workspace([{ name: "Roman", file: "roman.js", type: "livre", cards: novel }]), {
+    env: { FONTCONFIG_FILE: "" },
+  });
+  const conf = join(app.profile.root, "fonts.conf");
+  writeFileSync(conf, `<?xml version="1.0"?><fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>${app.profile.root}/fc</cachedir></fontconfig>`);
+  await app.quit();
+  const again = await start(profiles, undefined, { profile: app.profile, env: { FONTCONFIG_FILE: conf } });
+  await exportThrough(again, { format: "pdf" });
+  const [name] = await awaitDownloads(again.profile, 1);
+  const said = /^PDF exporté ✓ → dossier Téléchargements — police « Liberation Serif » absente : remplacée par « DejaVu /;
+  await until(async () => said.test(await again.exec("return document.getElementById('save').textContent")), "not told", 10000);
+  assert.match(pdfinfo(join(again.profile.downloads, name)), /Pages:\s+2\n/);
+  await again.quit();
 });
