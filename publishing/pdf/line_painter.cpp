@@ -13,8 +13,9 @@ bool drawsEveryGlyph(const PangoGlyphString* glyphs) {
 }
 
 // A right-to-left run: glyphs left to right, each cluster given its own text,
-// the clusters' texts laid end to end in the same order.
-void paintRightToLeft(cairo_t* cr, PangoGlyphItem* run, const char* text, double x, double baseline) {
+// the clusters' texts laid end to end in the same order. False, and nothing
+// drawn, when the run's clusters do not read right to left.
+bool paintRightToLeft(cairo_t* cr, PangoGlyphItem* run, const char* text, double x, double baseline) {
   const PangoGlyphString* g = run->glyphs;
   const PangoItem* item = run->item;
   std::vector<cairo_glyph_t> glyphs;
@@ -38,6 +39,7 @@ void paintRightToLeft(cairo_t* cr, PangoGlyphItem* run, const char* text, double
     }
     const int end = i > 0 ? g->log_clusters[i - 1] : item->length;
     const int bytes = end - start;
+    if (bytes < 0 || start < 0 || end > item->length) return false;
     utf8.append(text + item->offset + start, static_cast<size_t>(bytes));
     clusters.push_back({bytes, glyphCount});
     i = j;
@@ -45,6 +47,7 @@ void paintRightToLeft(cairo_t* cr, PangoGlyphItem* run, const char* text, double
   cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
                          static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
                          static_cast<cairo_text_cluster_flags_t>(0));
+  return true;
 }
 
 }  // namespace
@@ -59,9 +62,10 @@ void paintLine(cairo_t* cr, PangoLayoutLine* line, double x, double baseline) {
       cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
       if (font) {
         cairo_set_scaled_font(cr, font);
-        paintRightToLeft(cr, run, text, at, baseline);
-        at += width;
-        continue;
+        if (paintRightToLeft(cr, run, text, at, baseline)) {
+          at += width;
+          continue;
+        }
       }
     }
     cairo_move_to(cr, at, baseline);
