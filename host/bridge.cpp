@@ -137,7 +137,8 @@ void Bridge::writeBook(const Request& request, Reply reply) {
   reply(dump({{"ok", true},
               {"path", saved.path.string()},
               {"name", saved.path.filename().string()},
-              {"mediaType", book.value().mediaType}}));
+              {"mediaType", book.value().mediaType},
+              {"notice", book.value().notice}}));
 }
 
 void Bridge::readManuscript(const Request& request, Reply reply) {

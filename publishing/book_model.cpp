@@ -32,6 +32,7 @@ std::optional<BookFormat> formatNamed(const std::string& name) {
   if (name == "epub") return BookFormat::Epub;
   if (name == "docx") return BookFormat::Docx;
   if (name == "odt") return BookFormat::Odt;
+  if (name == "pdf") return BookFormat::Pdf;
   return std::nullopt;
 }
 
@@ -41,6 +42,7 @@ std::optional<BlockKind> blockKindNamed(const std::string& name) {
   if (name == "h1") return BlockKind::H1;
   if (name == "h2") return BlockKind::H2;
   if (name == "p") return BlockKind::P;
+  if (name == "el") return BlockKind::El;
   return std::nullopt;
 }
 
@@ -86,11 +88,30 @@ std::optional<Error> readBlocks(const json& root, BookModel& model) {
     block.kind = *kind;
     if (*kind == BlockKind::P) {
       if (auto error = readRuns(b, block, index)) return error;
+    } else if (*kind == BlockKind::El && (!readText(b, "el", block.element) || !readText(b, "x", block.text))) {
+      return bad("bloc " + std::to_string(index) + " : « el » et « x » doivent être des textes");
     } else if (!readText(b, "x", block.text)) {
       return bad("bloc " + std::to_string(index) + " : « x » doit être un texte");
     }
     model.blocks.push_back(std::move(block));
   }
+  return std::nullopt;
+}
+
+// The PDF's layout, paper and title page; absent choices take their defaults.
+std::optional<Error> readPdfChoices(const json& root, BookModel& model) {
+  std::string layout = "manuscript", paper = "a4";
+  if (!readText(root, "layout", layout)) return bad("« layout » doit être un texte");
+  if (!readText(root, "paper", paper)) return bad("« paper » doit être un texte");
+  if (!readFlag(root, "titlePage", model.titlePage)) return bad("« titlePage » doit être vrai ou faux");
+  if (!readText(root, "contact", model.contact)) return bad("« contact » doit être un texte");
+  if (layout == "manuscript") model.layout = PdfLayout::Manuscript;
+  else if (layout == "screenplay") model.layout = PdfLayout::Screenplay;
+  else if (layout == "play") model.layout = PdfLayout::Play;
+  else return bad("mise en page inconnue « " + layout + " » (manuscript, screenplay ou play)");
+  if (paper == "a4") model.paper = PaperSize::A4;
+  else if (paper == "letter") model.paper = PaperSize::Letter;
+  else return bad("format de papier inconnu « " + paper + " » (a4 ou letter)");
   return std::nullopt;
 }
 
@@ -104,13 +125,16 @@ Result<BookModel> parseBookModel(std::string_view text) {
   std::string formatName;
   if (!readText(root, "format", formatName)) return bad("« format » doit être un texte");
   const auto format = formatNamed(formatName);
-  if (!format) return bad("format inconnu « " + formatName + " » (epub, docx ou odt)");
+  if (!format) return bad("format inconnu « " + formatName + " » (epub, docx, odt ou pdf)");
 
   BookModel model;
   model.format = *format;
   if (!readText(root, "title", model.title)) return bad("« title » doit être un texte");
   if (!readText(root, "author", model.author)) return bad("« author » doit être un texte");
 
+  if (model.format == BookFormat::Pdf) {
+    if (auto error = readPdfChoices(root, model)) return *error;
+  }
   const auto error = model.format == BookFormat::Epub ? readChapters(root, model) : readBlocks(root, model);
   if (error) return *error;
   return model;

@@ -41,6 +41,7 @@ import { exportJSON, importJSON } from "./commands/exchange.js";
 import { createProject, deleteProject, renameProject, switchProject } from "./commands/projects.js";
 import { noteAdd, noteDel, noteEdit } from "./commands/notes.js";
 import { exportBook } from "./commands/book-export.js";
+import { printBook } from "./commands/book-print.js";
 import { readDocParas, replaceCards } from "./commands/doc-import.js";
 import * as backupCommands from "./commands/backups.js";
 import { _htmlRuns } from "./model/book-runs.js";
@@ -95,7 +96,8 @@ const newProject = mountNewProject(byId("newProjModal"), { createProject });
 const help = mountHelp(byId("helpModal"));
 const prefs = mountPreferences(byId("prefs"));
 const exporter = mountExport(byId("exportModal"), {
-  exportBook: (format, title, author, mode) => exportBook(format, title, author, mode, formatBody),
+  exportBook: (format, title, author, mode, pdf) => exportBook(format, title, author, mode, formatBody, pdf),
+  printBook,
 });
 const docImport = mountDocImport(byId("docModal"), { readDocParas, replaceCards });
 const backups = mountBackups(byId("backupsModal"), backupCommands);

@@ -15,6 +15,7 @@
 #include "app_config.h"
 #include "app_icon.h"
 #include "backup_ops.h"
+#include "book_printer.h"
 #include "bridge.h"
 #include "close_flow.h"
 #include "context_menu.h"
@@ -136,6 +137,8 @@ class MainWindow {
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
     scriptDialogs_ = std::make_unique<ScriptDialogs>(GTK_WINDOW(window_), [this] { return look_.language; });
+    printer_ = std::make_unique<BookPrinter>(GTK_WINDOW(window_), automation_, postToMainLoop);
+    bridge_.addOps(kPrintOpsPrefix, [this](const Request& r, Reply reply) { printer_->handle(r, std::move(reply)); });
     closeFlow_ = std::make_unique<CloseFlow>(GTK_WINDOW(window_), view_,
                                              CloseFlow::Hooks{[this] { return look_.language; },
                                                               [this] { finishClose(); }});
@@ -429,6 +432,7 @@ class MainWindow {
   GtkWidget* window_ = nullptr;    // owned by GTK until destroyed
   std::unique_ptr<ScriptDialogs> scriptDialogs_;
   std::unique_ptr<CloseFlow> closeFlow_;
+  std::unique_ptr<BookPrinter> printer_;
   DarkPreference darkPreference_;
   PageLook look_;
   WindowGeometry geometry_;

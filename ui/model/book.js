@@ -8,7 +8,7 @@ import { sectionsOf } from "./order.js";
 import { esc } from "./esc.js";
 import { _htmlRuns } from "./book-runs.js";
 
-export const FORMATS = ["epub", "docx", "odt"];
+export const FORMATS = ["epub", "docx", "odt", "pdf"];
 export const CHAPTER_MODES = ["card", "section"];
 
 export function bookTitle() {

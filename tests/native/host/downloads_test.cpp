@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -93,4 +94,14 @@ TEST(Downloads, CreatesAMissingFolderAndReportsAnUnwritableOne) {
   auto r = saveUnique(blocked, "a.json", "{}");
   EXPECT_FALSE(r.ok);
   EXPECT_FALSE(r.error.empty());
+}
+
+TEST(Downloads, OnlyWholeFilesEverCarryTheirName) {
+  TempDir dir;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(saveUnique(dir.path, "livre.pdf", std::string(100000, 'x')).ok);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"livre (2).pdf", "livre (3).pdf", "livre.pdf"}));
+  EXPECT_EQ(std::filesystem::file_size(dir.path / "livre (3).pdf"), 100000u);
 }
