@@ -150,6 +150,7 @@ installTestHooks({
   diffWords,
   histFmt,
   txtOf,
+  setTargets: writingLog.setTargets,
 });
 
 function startUp() {

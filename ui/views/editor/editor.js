@@ -42,9 +42,9 @@ export function mountEditor(root, commands) {
   function storeText(card, { full, json, jsonEdit, words, valid }) {
     noteMeasures(full, words, valid);
     knowJSON(full, json, jsonEdit);
-    card.full = full;
-    wc();
+    // The command sees the text it replaces: the day's words count the difference.
     commands.editCard(card, { full });
+    wc();
   }
   const script = makeScriptEditor(root, storeText);
   let prose = null; // { area, text }: the prose area and its tracker

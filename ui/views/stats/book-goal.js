@@ -3,6 +3,7 @@
 // the frame that shows the letter, and only when its figures change.
 import { on } from "../../platform/hub.js";
 import { EV } from "../../platform/events.js";
+import { onLangApplied } from "../../toolkit/i18n.js";
 import { against, pct } from "./phrases.js";
 
 // `root`: the bar's element; `model`: bookWords(), targets(); `open`: the dialog.
@@ -28,6 +29,7 @@ export function mountBookGoal(root, model, open) {
     requestAnimationFrame(() => setTimeout(update, 0));
   }
   for (const name of [EV.STATS_CHANGED, EV.PROJECT_LOADED, EV.CARDS_CHANGED, EV.CARD_EDITED]) on(name, later);
+  onLangApplied(update);
   root.addEventListener("click", open);
   root.addEventListener("keydown", (event) => {
     if (event.key === "Enter" || event.key === " ") {

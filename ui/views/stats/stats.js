@@ -6,7 +6,7 @@ import { EV } from "../../platform/events.js";
 import { ws } from "../../model/state.js";
 import { nwords } from "../../model/measures.js";
 import { el } from "../../toolkit/dom.js";
-import { applyLang, tr } from "../../toolkit/i18n.js";
+import { applyLang, onLangApplied, tr } from "../../toolkit/i18n.js";
 import { openModal } from "../../toolkit/modal.js";
 import { drawChart } from "./chart.js";
 import { against, days, finishText, minutes, num, pct, perDayText, words } from "./phrases.js";
@@ -109,6 +109,7 @@ export function mountStats(root, model) {
   }
   on(EV.STATS_CHANGED, redraw);
   on(EV.PROJECT_LOADED, redraw);
+  onLangApplied(redraw);
 
   function openStats() {
     draw();
