@@ -151,6 +151,7 @@ test("restoring a version changes the book's words but not what was written toda
 
 test("in English the figures are English; a stored log that is not ours opens empty and is replaced", async () => {
   await find("#langBtn").click();
+  await until(async () => (await bookBar()).text === "73 / 100 words (73 %)", "the book's bar speaks English");
   await openStats();
   const t = await tiles();
   assert.deepEqual(t.today[0], "Today");
