@@ -9,7 +9,8 @@ import { setPalette, storedPalette } from "./model/palettes.js";
 import { histSnap, histFmt, txtOf } from "./model/versions.js";
 import { diffWords } from "./model/word-diff.js";
 import { fmtBody } from "./model/formatting.js";
-import { pomoReset, pomoSet, pomoToggle } from "./model/focus-timer.js";
+import { pomo, pomoReset, pomoSet, pomoToggle } from "./model/focus-timer.js";
+import * as writingLog from "./model/writing-log.js";
 import { byId } from "./toolkit/dom.js";
 import { flash } from "./toolkit/flash.js";
 import { alertT, initPrompt } from "./toolkit/dialogs.js";
@@ -33,6 +34,8 @@ import { mountPreview } from "./views/preview/preview.js";
 import { mountPlayer } from "./views/player/player.js";
 import { mountHistory } from "./views/history/history.js";
 import { mountBackups } from "./views/backups/backups.js";
+import { mountStats } from "./views/stats/stats.js";
+import { mountBookGoal } from "./views/stats/book-goal.js";
 import { loadFull } from "./views/editor/rich-text.js";
 import * as cards from "./commands/cards.js";
 import { deleteCard } from "./commands/deletion.js";
@@ -101,6 +104,12 @@ const exporter = mountExport(byId("exportModal"), {
 });
 const docImport = mountDocImport(byId("docModal"), { readDocParas, replaceCards });
 const backups = mountBackups(byId("backupsModal"), backupCommands);
+const stats = mountStats(byId("statsModal"), writingLog);
+mountBookGoal(byId("bookGoal"), writingLog, stats.openStats);
+// A running focus session's minutes count as writing time.
+on(EV.FOCUS_CHANGED, () => {
+  if (pomo.pomoRun) writingLog.logFocusMinute();
+});
 mountHeader(byId("top"), {
   newProject: newProject.newProject,
   renameProject,
@@ -113,6 +122,7 @@ mountHeader(byId("top"), {
   openHelp: help.openHelp,
   openPrefs: prefs.openPrefs,
   openBackups: backups.openBackups,
+  openStats: stats.openStats,
 });
 const tools = mountToolsPanel(byId("toolsPanel"), { opener: byId("outilsBtn"), pill: byId("pomoPill") });
 const player = mountPlayer(byId("tp_player"), { panel: byId("toolsPanel"), waShow: tools.waShow });
@@ -142,6 +152,7 @@ installTestHooks({
   diffWords,
   histFmt,
   txtOf,
+  setTargets: writingLog.setTargets,
 });
 
 function startUp() {

@@ -5,6 +5,7 @@ import { EV } from "../platform/events.js";
 import { ws } from "../model/state.js";
 import { DEFAULT_NAME, PROJTYPES, newProjectFile, normCard, slug } from "../model/records.js";
 import { idxSave } from "../model/storage.js";
+import { forgetLog } from "../model/writing-log.js";
 import { currentEntry, loadProject, makeCurrent, projectArrived } from "../model/workspace.js";
 import { flash } from "../toolkit/flash.js";
 import { alertT, confirmT, uiPrompt } from "../toolkit/dialogs.js";
@@ -55,6 +56,7 @@ export async function deleteProject() {
   // The author may have switched project while the copies were being written.
   if (ws.PROJ_FILE !== file) return;
   kv.removeItem("qelm:ovr:" + file);
+  forgetLog(file);
   ws.PROJ_LIST = ws.PROJ_LIST.filter((e) => e.file !== file);
   if (ws.PROJ_LIST.length === 0) {
     const fresh = slug(DEFAULT_NAME) + ".js";

@@ -12,6 +12,7 @@ import { EN_DOC_IMPORT, EN_DOC_IMPORT_PATTERNS } from "./en/doc-import.js";
 import { EN_HISTORY, EN_HISTORY_PATTERNS } from "./en/history.js";
 import { EN_BACKUPS, EN_BACKUPS_PATTERNS } from "./en/backups.js";
 import { EN_PDF_PRINT, EN_PDF_PRINT_PATTERNS } from "./en/pdf-print.js";
+import { EN_STATS } from "./en/stats.js";
 
 export const EN_REGIONS = [
   ...EN_DESK,
@@ -26,6 +27,7 @@ export const EN_REGIONS = [
   ...EN_HISTORY,
   ...EN_BACKUPS,
   ...EN_PDF_PRINT,
+  ...EN_STATS,
 ];
 
 // [RegExp, replacement] for messages composed around the author's words.

@@ -21,7 +21,8 @@ function onFileChosen(input, read) {
 }
 
 // `actions`: newProject, renameProject, importDoc, importJSON, exportJSON,
-// deleteProject, switchProject, openExport, openHelp, openPrefs, openBackups.
+// deleteProject, switchProject, openExport, openHelp, openPrefs, openBackups,
+// openStats.
 export function mountHeader(root, actions) {
   const part = (id) => root.querySelector("#" + id);
   keepHeaderHeight(root);
@@ -65,6 +66,7 @@ export function mountHeader(root, actions) {
     pmExpJson: actions.exportJSON,
     pmDelete: actions.deleteProject,
     pmBackups: actions.openBackups,
+    pmStats: actions.openStats,
     exportBtn: actions.openExport,
     helpBtn: actions.openHelp,
     prefsBtn: actions.openPrefs,
