@@ -1,0 +1,93 @@
+// A screenplay or a play written as one Fountain file: a title page, then
+// per cartouche its title as a section (under the project's section when
+// asked) and its summary as a synopsis, then its blocks as Fountain's
+// elements. A forcing mark is added exactly where Fountain would read the
+// line as another element.
+import { readMarkup, runsText } from "./markup-lines.js";
+import { writeEmphasis } from "./fountain-emphasis.js";
+import { SCENE_START, looksLikeCue, looksLikeTransition } from "./fountain-read.js";
+
+// Lines Fountain reads as something other than action when they begin a paragraph.
+const SPECIAL_START = /^(?:[!@.>~=#]|\[\[|\/\*)/;
+
+function actionNeedsForce(first) {
+  return (
+    SPECIAL_START.test(first) || SCENE_START.test(first) || looksLikeCue(first) || looksLikeTransition(first)
+  );
+}
+
+const oneLine = (text) => String(text ?? "").replace(/\s+/g, " ").trim();
+const written = (lines) => lines.map((runs) => writeEmphasis(runs).trim());
+const plain = (lines) => lines.map(runsText).join(" ").trim();
+// An empty line inside an element: two spaces keep it from ending the element.
+const keepEmpty = (line) => (line === "" ? "  " : line);
+
+// `cards`: { p, t, x, full }; `options`: { title, author, sections }.
+export function writeFountain(cards, options = {}) {
+  const out = [];
+  const blank = () => {
+    if (out.length && out[out.length - 1] !== "") out.push("");
+  };
+  const title = oneLine(options.title);
+  const author = oneLine(options.author);
+  if (title) out.push("Title: " + title);
+  if (author) out.push("Author: " + author);
+
+  const sectionMark = options.sections ? "## " : "# ";
+  cards.forEach((card, n) => {
+    if (options.sections && (n === 0 || card.p !== cards[n - 1].p)) {
+      blank();
+      out.push("# " + oneLine(card.p));
+    }
+    blank();
+    out.push((sectionMark + oneLine(card.t)).trimEnd());
+    if (oneLine(card.x)) out.push("= " + oneLine(card.x));
+    writeBlocks(readMarkup(card.full), out, blank);
+  });
+  return out.join("\n") + "\n";
+}
+
+function writeBlocks(blocks, out, blank) {
+  let inDialogue = false; // after a cue, up to the next element outside it
+  let lastWasSpeech = false;
+  const live = blocks.filter((b) => plain(b.lines) !== "");
+  live.forEach((b, n) => {
+    const type = b.type || "action";
+    const lines = written(b.lines);
+    const text = plain(b.lines);
+    const following = live[n + 1]?.type;
+    const speechType = type === "dialog" || type === "paren" || type === "dida";
+    if (!(inDialogue && speechType)) inDialogue = false;
+    if (type === "character") {
+      blank();
+      const cue = lines.join(" ");
+      const hasSpeech = following === "dialog" || following === "paren" || following === "dida";
+      out.push(looksLikeCue(text) && hasSpeech && !text.startsWith("@") ? cue : "@" + cue);
+      inDialogue = hasSpeech;
+      lastWasSpeech = false;
+      return;
+    }
+    if (inDialogue && (type === "paren" || type === "dida")) {
+      out.push(text.startsWith("(") && text.endsWith(")") ? lines.join(" ") : "(" + lines.join(" ") + ")");
+      lastWasSpeech = false;
+      return;
+    }
+    if (inDialogue && type === "dialog") {
+      if (lastWasSpeech) out.push("  ");
+      out.push(...lines.map(keepEmpty));
+      lastWasSpeech = true;
+      return;
+    }
+    blank();
+    lastWasSpeech = false;
+    if (type === "scene") {
+      const heading = lines.join(" ");
+      out.push(SCENE_START.test(text) || (text.startsWith(".") && !text.startsWith("..")) ? heading : "." + heading);
+    } else if (type === "transition") {
+      const line = lines.join(" ");
+      out.push(looksLikeTransition(text) || text.startsWith(">") ? line : "> " + line);
+    } else {
+      out.push((actionNeedsForce(lines[0]) ? "!" : "") + lines[0], ...lines.slice(1).map(keepEmpty));
+    }
+  });
+}
