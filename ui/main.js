@@ -8,7 +8,7 @@ import { bootProjects } from "./model/workspace.js";
 import { setPalette, storedPalette } from "./model/palettes.js";
 import { histSnap, histFmt, txtOf } from "./model/versions.js";
 import { diffWords } from "./model/word-diff.js";
-import { fmtBody } from "./model/formatting.js";
+import { fmtBody, isScript } from "./model/formatting.js";
 import { pomoReset, pomoSet, pomoToggle } from "./model/focus-timer.js";
 import { byId } from "./toolkit/dom.js";
 import { flash } from "./toolkit/flash.js";
@@ -29,6 +29,7 @@ import { mountNotes } from "./views/notes/notes.js";
 import { mountNewProject } from "./views/new-project/new-project.js";
 import { mountExport } from "./views/export/export-dialog.js";
 import { mountDocImport } from "./views/doc-import/doc-import.js";
+import { mountPlainImport } from "./views/plain-import/plain-import.js";
 import { mountPreview } from "./views/preview/preview.js";
 import { mountPlayer } from "./views/player/player.js";
 import { mountHistory } from "./views/history/history.js";
@@ -42,6 +43,7 @@ import { createProject, deleteProject, renameProject, switchProject } from "./co
 import { noteAdd, noteDel, noteEdit } from "./commands/notes.js";
 import { exportBook } from "./commands/book-export.js";
 import { readDocParas, replaceCards } from "./commands/doc-import.js";
+import { bringPlainCards, exportPlain, readPlainFile } from "./commands/plain-exchange.js";
 import * as backupCommands from "./commands/backups.js";
 import { _htmlRuns } from "./model/book-runs.js";
 import { bookBlocks, bookChapters } from "./model/book.js";
@@ -96,13 +98,17 @@ const help = mountHelp(byId("helpModal"));
 const prefs = mountPreferences(byId("prefs"));
 const exporter = mountExport(byId("exportModal"), {
   exportBook: (format, title, author, mode) => exportBook(format, title, author, mode, formatBody),
+  exportPlain,
+  isScript,
 });
 const docImport = mountDocImport(byId("docModal"), { readDocParas, replaceCards });
+const plainImport = mountPlainImport(byId("plainModal"), { readPlainFile, bringPlainCards });
 const backups = mountBackups(byId("backupsModal"), backupCommands);
 mountHeader(byId("top"), {
   newProject: newProject.newProject,
   renameProject,
   importDoc: docImport.importDoc,
+  importPlain: plainImport.importPlain,
   importJSON,
   exportJSON,
   deleteProject,
@@ -133,6 +139,7 @@ installTestHooks({
   player,
   ...exporter,
   ...docImport,
+  ...plainImport,
   ...backups,
   book: { _htmlRuns, bookBlocks, bookChapters, formatBody, working },
   deleteCard,

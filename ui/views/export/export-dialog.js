@@ -5,6 +5,9 @@ import { applyLang, tr } from "../../toolkit/i18n.js";
 import { closeModal, openModal } from "../../toolkit/modal.js";
 
 const BUTTON = { docx: "Générer le Word", odt: "Générer l'ODT" };
+// Plain-text formats: Fountain for scripts, Markdown for prose.
+const PLAIN = { fountain: "Générer le Fountain", md: "Générer le Markdown", mdzip: "Générer le Markdown" };
+const ALL_FORMATS = [...FORMATS, ...Object.keys(PLAIN)];
 
 // `commands.exportBook(format, title, author, mode)` writes the book.
 export function mountExport(root, commands) {
@@ -15,14 +18,27 @@ export function mountExport(root, commands) {
   };
 
   function exFmtChange() {
-    const format = checked("exFmt", FORMATS, "epub");
-    part("exBtn").textContent = tr(BUTTON[format] || "Générer l'EPUB");
+    const format = checked("exFmt", ALL_FORMATS, "epub");
+    part("exBtn").textContent = tr(BUTTON[format] || PLAIN[format] || "Générer l'EPUB");
+    part("exSecRow").hidden = !Object.hasOwn(PLAIN, format);
+  }
+
+  // Only the plain format of the project's kind is offered.
+  function offerPlain() {
+    const kind = commands.isScript?.() ? "script" : "prose";
+    for (const choice of root.querySelectorAll(".ex-choice[data-for]")) {
+      choice.hidden = choice.dataset.for !== kind;
+      const radio = choice.querySelector("input");
+      if (choice.hidden && radio.checked) root.querySelector('input[name="exFmt"][value="epub"]').checked = true;
+    }
+    exFmtChange();
   }
 
   function openExport() {
     part("exTitle").value = bookTitle();
     const author = part("exAuthor");
     if (!author.value) author.value = penName();
+    offerPlain();
     openModal(root.id);
     applyLang(root);
   }
@@ -33,8 +49,9 @@ export function mountExport(root, commands) {
     const title = part("exTitle").value.trim() || bookTitle();
     const author = part("exAuthor").value.trim() || "Auteur";
     const mode = checked("exChap", CHAPTER_MODES, "card");
-    const format = checked("exFmt", FORMATS, "epub");
+    const format = checked("exFmt", ALL_FORMATS, "epub");
     closeExport();
+    if (Object.hasOwn(PLAIN, format)) return commands.exportPlain(format, title, author, part("exSections").checked);
     return commands.exportBook(format, title, author, mode);
   }
 

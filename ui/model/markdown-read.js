@@ -1,0 +1,86 @@
+// A Markdown text read through a CommonMark parser (markdown-it, with ==
+// for the highlight) into paragraphs { level, lines }: level 0 for body
+// text, 1 to 6 for headings; each line a list of runs { t, b, i, h }. Soft
+// line breaks are spaces, as CommonMark has them; hard breaks end a line.
+// Raw HTML is read as text: an author's "<" stays a character.
+import MarkdownIt from "markdown-it";
+import markPlugin from "markdown-it-mark";
+import { mergeRuns } from "./markup-lines.js";
+
+const md = new MarkdownIt("commonmark", { html: false }).use(markPlugin);
+
+function inlineLines(children) {
+  const lines = [[]];
+  const form = { b: 0, i: 0, h: 0 };
+  const push = (t) => lines[lines.length - 1].push({ t, b: form.b > 0, i: form.i > 0, h: form.h > 0 });
+  for (const tok of children || []) {
+    switch (tok.type) {
+      case "text":
+      case "code_inline":
+      case "html_inline":
+        push(tok.content);
+        break;
+      case "softbreak":
+        push(" ");
+        break;
+      case "hardbreak":
+        lines.push([]);
+        break;
+      case "strong_open":
+        form.b++;
+        break;
+      case "strong_close":
+        form.b--;
+        break;
+      case "em_open":
+        form.i++;
+        break;
+      case "em_close":
+        form.i--;
+        break;
+      case "mark_open":
+        form.h++;
+        break;
+      case "mark_close":
+        form.h--;
+        break;
+      case "image":
+        push(tok.content);
+        break;
+      default:
+        break;
+    }
+  }
+  return lines.map((runs) => trimRuns(mergeRuns(runs)));
+}
+
+function trimRuns(runs) {
+  if (!runs.length) return runs;
+  runs[0].t = runs[0].t.replace(/^\s+/, "");
+  runs[runs.length - 1].t = runs[runs.length - 1].t.replace(/\s+$/, "");
+  return runs.filter((r) => r.t !== "");
+}
+
+const codeLines = (content) =>
+  content
+    .replace(/\n$/, "")
+    .split("\n")
+    .map((t) => (t ? [{ t, b: false, i: false, h: false }] : []));
+
+// The text's paragraphs, in order.
+export function readMarkdown(source) {
+  const tokens = md.parse(String(source ?? ""), {});
+  const out = [];
+  let level = 0;
+  for (const tok of tokens) {
+    if (tok.type === "heading_open") level = Number(tok.tag.slice(1));
+    else if (tok.type === "heading_close") level = 0;
+    else if (tok.type === "inline") {
+      const lines = inlineLines(tok.children);
+      if (lines.some((l) => l.length)) out.push({ level, lines });
+    } else if (tok.type === "fence" || tok.type === "code_block") {
+      out.push({ level: 0, lines: codeLines(tok.content) });
+    }
+  }
+  return out;
+}
