@@ -41,7 +41,8 @@ export function writeFountain(cards, options = {}) {
     }
     blank();
     out.push((sectionMark + oneLine(card.t)).trimEnd());
-    if (oneLine(card.x)) out.push("= " + oneLine(card.x));
+    // Each on a paragraph of its own, or other readers take the pair for action.
+    if (oneLine(card.x)) out.push("", "= " + oneLine(card.x));
     writeBlocks(readMarkup(card.full), out, blank);
   });
   return out.join("\n") + "\n";
