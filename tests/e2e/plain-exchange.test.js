@@ -7,7 +7,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, test } from "node:test";
 import { cleanup, until } from "./harness.js";
-import { By, answerBox, awaitDownloads, downloaded, flashIs, start, state, workspace } from "./workspace-helpers.js";
+import { By, answerBox, awaitDownloads, downloaded, flashIs, start, state, stored, workspace } from "./workspace-helpers.js";
 import { entriesOf } from "./book-helpers.js";
 import { readMarkup } from "../../ui/model/markup-lines.js";
 
@@ -137,4 +137,56 @@ test("a novel leaves as Markdown (one file, or one per cartouche zipped) and com
   const now = await state(app);
   assert.equal(now.list.length, 1);
   assert.deepEqual(blocks(now.beats), blocks([...PROSE_CARDS, ...PROSE_CARDS]));
+});
+
+test("a script from elsewhere (Latin-1, Windows line ends, tabs): notes kept, boneyard counted, nothing changed until confirmed", async () => {
+  const app = await start(profiles, workspace([{ name: "Roman", file: "roman.js", type: "livre", cards: PROSE_CARDS }]));
+  const source = [
+    "Title: Été",
+    "",
+    "INT. CAFÉ - JOUR",
+    "",
+    "Léa entre. [[plus lent ?]]",
+    "",
+    "/* une réplique",
+    "abandonnée */",
+    "LÉA",
+    "\t(bas)",
+    "\tDéjà ?",
+    "",
+    "EXT. RUE - NUIT",
+    "",
+    "Elle sort <vite> & loin.",
+    "",
+  ].join("\r\n");
+  const dir = join(app.profile.root, "files");
+  mkdirSync(dir, { recursive: true });
+  writeFileSync(join(dir, "ete.fountain"), Buffer.from(source, "latin1"));
+  await choose(app, join(dir, "ete.fountain"));
+  const info = await app.exec("return document.getElementById('plainInfo').textContent");
+  assert.equal(info, "ete.fountain — Fountain · 2 scène(s) · 1 note(s) · 1 passage(s) /* */ écarté(s) · lu en Latin-1");
+  assert.equal(await app.exec("return document.getElementById('plainSplit').value"), "scene");
+  // A Fountain script cannot go after a novel's cartouches.
+  assert.equal(await app.exec("return document.querySelector('#plainTarget option[value=add]').disabled"), true);
+
+  // Closed without importing: the project is as it was.
+  await app.exec("document.querySelector('#plainModal [data-close]').click()");
+  assert.deepEqual((await state(app)).beats.map((c) => c.id), ["p1", "p2"]);
+
+  await choose(app, join(dir, "ete.fountain"));
+  await app.driver.findElement(By.id("plainImportBtn")).click();
+  assert.equal(await answerBox(app, true), "Importer 2 cartouche(s) ?\n\nUn nouveau projet est créé : Été");
+  await until(async () => (await state(app)).file === "ete.js", "no new project");
+  const now = await state(app);
+  assert.deepEqual(now.list.at(-1), { name: "Été", file: "ete.js", type: "scenario" });
+  assert.deepEqual(
+    now.beats.map((c) => [c.t, readMarkup(c.full).map((b) => b.type + ": " + b.lines.map((l) => l.map((r) => r.t).join("")).join(" / "))]),
+    [
+      ["INT. CAFÉ - JOUR", ["scene: INT. CAFÉ - JOUR", "action: Léa entre.", "character: LÉA", "paren: (bas)", "dialog: Déjà ?"]],
+      ["EXT. RUE - NUIT", ["scene: EXT. RUE - NUIT", "action: Elle sort <vite> & loin."]],
+    ],
+  );
+  assert.match(now.beats[1].full, /Elle sort &lt;vite&gt; &amp; loin\./);
+  const kept = JSON.parse((await stored(app))["qelm:notes2:ete.js"] || "[]");
+  assert.deepEqual(kept.map((n) => [n.t, n.x]), [["INT. CAFÉ - JOUR", "plus lent ?"]]);
 });

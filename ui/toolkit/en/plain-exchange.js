@@ -17,6 +17,7 @@ export const EN_PLAIN = [
   ["(logiciels de scénario)", "(screenwriting software)"],
   ["(texte brut)", "(plain text)"],
   ["Markdown, un fichier par cartouche (.zip)", "Markdown, one file per card (.zip)"],
+  ["Sections", "Sections"],
   ["Marquer les sections du projet (#)", "Mark the project's sections (#)"],
   ["Générer le Fountain", "Generate the Fountain"],
   ["Générer le Markdown", "Generate the Markdown"],
