@@ -91,11 +91,15 @@ try {
   const fMade = median(fountainIn.map((r) => r.made));
   const fOut = median(exportsOut.map((r) => r.took));
   const mShown = median(mdIn.map((r) => r.shown));
-  const gap = Math.max(...fountainIn.map((r) => r.gap), ...exportsOut.map((r) => r.gap), ...mdIn.map((r) => r.gap));
+  const held = (runs) => Math.max(...runs.map((r) => r.gap));
+  const gap = Math.max(held(fountainIn), held(exportsOut), held(mdIn));
   report("Fountain 120 pages: file chosen → preview shown", ms(fShown), "≤ 300 ms", fShown <= 300);
   report("Fountain 120 pages: confirmed → new project shown", ms(fMade), "—", true);
   report("Fountain 120 pages: export → file in Downloads", ms(fOut), "≤ 100 ms", fOut <= 100);
   report("Markdown 150,000 words: file chosen → preview shown", ms(mShown), "≤ 1000 ms", mShown <= 1000);
+  report("longest hold: Fountain import", ms(held(fountainIn)), "≤ 100 ms", held(fountainIn) <= 100);
+  report("longest hold: Fountain export", ms(held(exportsOut)), "≤ 100 ms", held(exportsOut) <= 100);
+  report("longest hold: Markdown import", ms(held(mdIn)), "≤ 100 ms", held(mdIn) <= 100);
   report("longest hold of the page's thread", ms(gap), "≤ 100 ms", gap <= 100);
 } finally {
   await app.quit?.();

@@ -6,9 +6,9 @@ import assert from "node:assert/strict";
 import { Fountain } from "fountain-js";
 import { readFountain } from "../../ui/model/fountain-read.js";
 import { writeFountain } from "../../ui/model/fountain-write.js";
-import { readMarkdown } from "../../ui/model/markdown-read.js";
+import { markdownPieces, readMarkdown, readMarkdownInSlices } from "../../ui/model/markdown-read.js";
 import { writeMarkdown, markdownFiles } from "../../ui/model/markdown-write.js";
-import { buildFromFountain, buildFromMarkdown, fountainCounts, fountainDefault } from "../../ui/model/plain-cards.js";
+import { buildFromFountain, buildFromMarkdown, fountainCounts, fountainDefault, fountainTitle } from "../../ui/model/plain-cards.js";
 import { readMarkup, runsText } from "../../ui/model/markup-lines.js";
 import { NOT_TEXT, decodeText } from "../../ui/model/plain-decode.js";
 
@@ -82,6 +82,8 @@ test("title page, sections, synopses, page breaks, notes and the boneyard", () =
   ].join("\n");
   const parsed = readFountain(text);
   assert.equal(parsed.title.title, "Le *Grand* Film");
+  assert.equal(fountainTitle(parsed), "Le Grand Film");
+  assert.deepEqual(readFountain("FADE IN:\n\nINT. A\n").title, {});
   assert.equal(parsed.title.author, "A. Autrice");
   assert.equal(parsed.title.contact, "1 rue X\nParis");
   assert.deepEqual(parsed.notes, ["à couper ?"]);
@@ -204,6 +206,16 @@ test("a novel exported to Markdown and read again gives the same cartouches and 
   const files = markdownFiles(NOVEL);
   assert.deepEqual(files.map((f) => f.name), ["01-l-arrivee.md", "02-le-depart.md"]);
   assert.equal(files[1].text, "# Le départ\n\nFin.\n");
+});
+
+test("a long Markdown text read in pieces gives what one reading gives", async () => {
+  const chapter = (k) => `## Chapitre ${k}\n\n` + "Un *mot* et [un lien][ref] encore.\n\n".repeat(400) + "```\n# pas un titre\n```\n\n";
+  const text = "[ref]: https://example.org\n\n# Roman\n\n" + Array.from({ length: 40 }, (_, k) => chapter(k)).join("");
+  const pieces = markdownPieces(text);
+  assert.ok(pieces.length > 5);
+  assert.equal(pieces.join(""), text);
+  for (const piece of pieces.slice(1)) assert.match(piece, /^## Chapitre \d+\n/);
+  assert.deepEqual(await readMarkdownInSlices(text, async () => {}), readMarkdown(text));
 });
 
 test("Markdown from elsewhere: wrapped lines, lists, code, raw HTML kept as text", () => {

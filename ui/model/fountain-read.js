@@ -7,7 +7,9 @@ import { readEmphasis } from "./fountain-emphasis.js";
 
 // Scene headings begin with one of these, followed by a full stop or a space.
 export const SCENE_START = /^(?:INT\.?\/EXT|INT\/EXT|INT|EXT|EST|I\/E)[. ]/i;
-const TITLE_KEY = /^([A-Za-z][A-Za-z0-9 _-]*):[ \t]*(.*)$/;
+// The title page's keys: a script that opens on "FADE IN:" has no title page.
+const TITLE_KEY =
+  /^(title|credit|authors?|source|draft date|date|contact(?: info)?|notes|copyright|revision|watermark|font|tl|tc|tr|cc|bl|br|header|footer):[ \t]*(.*)$/i;
 const PAGE_BREAK = /^={3,}$/;
 const LETTER = /\p{L}/u;
 const LOWER = /\p{Ll}/u;

@@ -69,8 +69,50 @@ const codeLines = (content) =>
 
 // The text's paragraphs, in order.
 export function readMarkdown(source) {
-  const tokens = md.parse(String(source ?? ""), {});
+  return paragraphsOf(String(source ?? ""), {}, []);
+}
+
+// A long text is read a piece at a time, each piece in a task of its own, so
+// that the window keeps answering. Pieces end before a heading line outside
+// a fenced block: nothing CommonMark reads spans such a line, except link
+// references, which the pieces share (one defined further down is not seen).
+const PIECE_CHARS = 64 * 1024;
+const FENCE = /^ {0,3}(```|~~~)/;
+const ATX = /^ {0,3}#{1,6}(\s|$)/;
+
+export function markdownPieces(source) {
+  const text = String(source ?? "");
+  if (text.length <= PIECE_CHARS) return [text];
+  const pieces = [];
+  let start = 0;
+  let fenced = false;
+  for (let at = 0; at < text.length; ) {
+    const end = text.indexOf("\n", at);
+    const next = end < 0 ? text.length : end + 1;
+    const line = text.slice(at, next);
+    if (FENCE.test(line)) fenced = !fenced;
+    else if (!fenced && at - start >= PIECE_CHARS && ATX.test(line)) {
+      pieces.push(text.slice(start, at));
+      start = at;
+    }
+    at = next;
+  }
+  pieces.push(text.slice(start));
+  return pieces;
+}
+
+export async function readMarkdownInSlices(source, pause = () => new Promise((r) => setTimeout(r, 0))) {
+  const env = {};
   const out = [];
+  for (const piece of markdownPieces(source)) {
+    paragraphsOf(piece, env, out);
+    await pause();
+  }
+  return out;
+}
+
+function paragraphsOf(source, env, out) {
+  const tokens = md.parse(source, env);
   let level = 0;
   for (const tok of tokens) {
     if (tok.type === "heading_open") level = Number(tok.tag.slice(1));

@@ -4,6 +4,7 @@
 import { cardId } from "./records.js";
 import { OPENING, summaryOf } from "./manuscript.js";
 import { proseMarkup, runsText, typedBlockMarkup } from "./markup-lines.js";
+import { readEmphasis } from "./fountain-emphasis.js";
 
 const NO_SECTION = "I";
 
@@ -19,6 +20,9 @@ function card(section, title, summary, full, body, ts) {
     hist: full ? [{ ts, full }] : [],
   };
 }
+
+// The project's name a Fountain title page gives, its emphasis marks left out.
+export const fountainTitle = (parsed) => runsText(readEmphasis(String(parsed.title.title ?? "").split("\n")[0])).trim();
 
 // What a Fountain file offers to cut at: scene headings, sections per level, page breaks.
 export function fountainCounts(elements) {

@@ -3,12 +3,13 @@
 // after the current one's), a live preview, and the import once confirmed.
 // Nothing changes before the author confirms.
 import { readFountain } from "../../model/fountain-read.js";
-import { readMarkdown } from "../../model/markdown-read.js";
+import { readMarkdownInSlices } from "../../model/markdown-read.js";
 import {
   buildFromFountain,
   buildFromMarkdown,
   fountainCounts,
   fountainDefault,
+  fountainTitle,
 } from "../../model/plain-cards.js";
 import { busiestLevel, cut, docLevels } from "../../model/manuscript.js";
 import { isScript } from "../../model/formatting.js";
@@ -53,7 +54,7 @@ export function mountPlainImport(root, commands) {
     if (held.kind === "fountain") {
       const theatre = part("plainTarget").value === "add" && ws.CUR_TYPE === "theatre";
       const { cards, notes } = buildFromFountain(held.parsed, options, { theatre });
-      return { cards, notes, title: held.parsed.title.title || fileTitle(held.name) };
+      return { cards, notes, title: fountainTitle(held.parsed) || fileTitle(held.name) };
     }
     const { cards, title } = buildFromMarkdown(held.parsed, { level: options.level, sectionLevel: options.sectionLevel });
     return { cards, notes: [], title: title || fileTitle(held.name) };
@@ -141,7 +142,7 @@ export function mountPlainImport(root, commands) {
     let read;
     try {
       read = await commands.readPlainFile(file);
-      read.parsed = read.kind === "fountain" ? readFountain(read.text) : readMarkdown(read.text);
+      read.parsed = read.kind === "fountain" ? readFountain(read.text) : await readMarkdownInSlices(read.text);
     } catch (e) {
       if (mine === reading) alertT("Import impossible : " + String(e?.message || e));
       return;
