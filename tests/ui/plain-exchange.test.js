@@ -168,6 +168,27 @@ test("an independent Fountain parser reads our export as the same elements", () 
   );
 });
 
+test("a play's blocks: stage directions inside a speech as parentheticals, a cue without speech forced", () => {
+  const play = [
+    {
+      p: "Acte I",
+      t: "Scène 1",
+      x: "",
+      full:
+        '<div class="el-dida">Un salon.</div><div class="el-character">HAMLET</div><div class="el-dida">Il se lève.</div>' +
+        '<div class="el-dialog">Être ou ne pas être.</div><div class="el-character">LE ROI :</div>' +
+        '<div class="el-action">Il sort<br><br>puis revient.</div>',
+    },
+  ];
+  const text = writeFountain(play, { title: "Hamlet" });
+  assert.match(text, /\n\nUn salon\.\n\nHAMLET\n\(Il se lève\.\)\nÊtre ou ne pas être\.\n\n@LE ROI :\n\nIl sort\n  \npuis revient\.\n$/);
+  const { cards } = buildFromFountain(readFountain(text), { mode: "section", level: 1, sectionLevel: 0 }, { theatre: true });
+  assert.deepEqual(
+    readMarkup(cards[0].full).map((b) => b.type + ": " + b.lines.map(runsText).join(" / ")),
+    ["action: Un salon.", "character: HAMLET", "dida: (Il se lève.)", "dialog: Être ou ne pas être.", "character: LE ROI :", "action: Il sort /  / puis revient."],
+  );
+});
+
 test("the split choices: per scene heading, per section with sections above, per page break", () => {
   const text = "# Acte I\n\nINT. A\n\nUn.\n\nEXT. B\n\nDeux.\n\n===\n\n# Acte II\n\nINT. C\n\nTrois.\n\n[[vérifier]]\n";
   const parsed = readFountain(text);
@@ -175,6 +196,9 @@ test("the split choices: per scene heading, per section with sections above, per
   assert.deepEqual(titles({ mode: "scene", sectionLevel: 1 }), ["Acte I/INT. A", "Acte I/EXT. B", "Acte II/INT. C"]);
   assert.deepEqual(titles({ mode: "section", level: 1, sectionLevel: 0 }), ["I/Acte I", "I/Acte II"]);
   assert.deepEqual(titles({ mode: "page", sectionLevel: 0 }), ["I/Ouverture", "I/INT. C"]);
+  assert.deepEqual(fountainDefault(fountainCounts(parsed.elements)), { mode: "section", level: 1, sectionLevel: 0 });
+  const acts = readFountain("# Acte I\n\nINT. A\n\nUn.\n\nINT. B\n\nDeux.\n\nINT. C\n\nTrois.\n");
+  assert.deepEqual(fountainDefault(fountainCounts(acts.elements)), { mode: "scene", sectionLevel: 1 });
   const { notes } = buildFromFountain(parsed, { mode: "scene", sectionLevel: 0 });
   assert.deepEqual(notes, [{ t: "INT. C", text: "vérifier" }]);
   const play = buildFromFountain(readFountain("INT. A\n\nMARIE\n(bas)\nOui.\n\nCUT TO:\n"), { mode: "page" }, { theatre: true });

@@ -157,7 +157,7 @@ export function readFountain(source) {
     }
     // Action: the paragraph up to the next blank line.
     const paragraph = [];
-    while (k < lines.length && lines[k].trim() !== "") {
+    while (k < lines.length && (lines[k].trim() !== "" || lines[k] === "  ")) {
       notesBefore(k);
       let l = lines[k].trim();
       if (paragraph.length === 0 && l.startsWith("!")) l = l.slice(1);

@@ -74,8 +74,9 @@ function writeBlocks(blocks, out, blank) {
       return;
     }
     if (inDialogue && type === "dialog") {
+      // Two spaces part two speeches; an empty line inside one has no other mark, and goes.
       if (lastWasSpeech) out.push("  ");
-      out.push(...lines.map(keepEmpty));
+      out.push(...lines.filter((line) => line !== ""));
       lastWasSpeech = true;
       return;
     }

@@ -37,11 +37,16 @@ export function fountainCounts(elements) {
   return { scenes, pages, sections: new Map([...sections].sort((a, b) => a[0] - b[0])) };
 }
 
-// The split a file suggests: its cartouche titles when it has sections, else its scenes.
+// The split a file suggests: its deepest sections when they are about as
+// many as its scenes (our own export names each cartouche so), else its
+// scenes, grouped by its deepest sections; else its pages.
 export function fountainDefault(counts) {
   const levels = [...counts.sections.keys()];
-  if (levels.length) return { mode: "section", level: levels[levels.length - 1], sectionLevel: levels.length > 1 ? levels[levels.length - 2] : 0 };
-  if (counts.scenes) return { mode: "scene", sectionLevel: 0 };
+  const deepest = levels[levels.length - 1] || 0;
+  if (deepest && counts.sections.get(deepest) * 2 >= counts.scenes) {
+    return { mode: "section", level: deepest, sectionLevel: levels.length > 1 ? levels[levels.length - 2] : 0 };
+  }
+  if (counts.scenes) return { mode: "scene", sectionLevel: deepest };
   if (counts.pages) return { mode: "page", sectionLevel: 0 };
   return { mode: "scene", sectionLevel: 0 };
 }
