@@ -9,7 +9,7 @@ import { writeFountain } from "../../ui/model/fountain-write.js";
 import { markdownPieces, readMarkdown, readMarkdownInSlices } from "../../ui/model/markdown-read.js";
 import { writeMarkdown, markdownFiles } from "../../ui/model/markdown-write.js";
 import { buildFromFountain, buildFromMarkdown, fountainCounts, fountainDefault, fountainTitle } from "../../ui/model/plain-cards.js";
-import { readMarkup, runsText } from "../../ui/model/markup-lines.js";
+import { proseMarkup, readMarkup, runsText } from "../../ui/model/markup-lines.js";
 import { NOT_TEXT, decodeText } from "../../ui/model/plain-decode.js";
 
 // An element as "type: text", emphasis as *…* / **…**.
@@ -275,4 +275,48 @@ test("bad files: a clear refusal or a sensible reading, never a crash", () => {
   const { cards } = buildFromFountain(readFountain(many), { mode: "scene" });
   assert.equal(cards.length, 100000);
   assert.equal(cards[99999].t, "INT. LIEU 99999");
+});
+
+// Each block as its type and its lines, every character that is not a space followed by its form.
+const marked = (full) =>
+  readMarkup(full).map((b) => [
+    b.type,
+    b.lines.map((runs) => runs.map((r) => [...r.t].map((c) => (/\s/.test(c) ? c : c + (r.b ? "ᵇ" : "") + (r.i ? "ⁱ" : "") + (r.h ? "ʰ" : ""))).join("")).join("")),
+  ]);
+
+test("random text made of the formats' marks never breaks a reader, and our writers' output reads back", () => {
+  const alphabet = ["*", "**", "_", "\\", "[[", "]]", "/*", "*/", "#", "=", "===", ">", "<", "!", "@", ".", "^", "(", ")", "~", "INT. ", "MARIE", "a", " ", "  ", "\n", "\n\n", "\r\n", "\t", "é", "&", "`", "==", "-", "1."];
+  let seed = 7;
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+  for (let run = 0; run < 300; run++) {
+    const text = Array.from({ length: 1 + Math.floor(next() * 80) }, () => alphabet[Math.floor(next() * alphabet.length)]).join("");
+    const parsed = readFountain(text);
+    const { cards } = buildFromFountain(parsed, fountainDefault(fountainCounts(parsed.elements)));
+    // What we read, written again and read back, stays the same blocks (a
+    // space at the edge of a bold run may come back plain).
+    const again = readFountain(writeFountain(cards, {}));
+    const back = buildFromFountain(again, { mode: "section", level: 1, sectionLevel: 0 }).cards;
+    assert.deepEqual(back.map((c) => marked(c.full)), cards.map((c) => marked(c.full)), JSON.stringify(text));
+    const md = buildFromMarkdown(readMarkdown(text), { level: 2 }).cards;
+    assert.ok(Array.isArray(md));
+  }
+});
+
+test("random prose with words in bold, italic and highlight comes back from Markdown with the same text and forms", () => {
+  const words = ["mot", "deux", "l'été", ",", ".", "!", "?", "«", "»", "*", "_", "#", "=", "==", "&", "<b>", "1.", "-", "[lien]", "`code`", "\\", "~"];
+  let seed = 11;
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+  for (let run = 0; run < 300; run++) {
+    const lines = Array.from({ length: 1 + Math.floor(next() * 4) }, () =>
+      Array.from({ length: Math.floor(next() * 12) }, (_, k) => {
+        const form = Math.floor(next() * 8);
+        return { t: (k ? " " : "") + words[Math.floor(next() * words.length)], b: form % 2 === 1, i: form % 4 >= 2, h: form >= 4 };
+      }),
+    );
+    const full = proseMarkup(lines);
+    const text = writeMarkdown([{ p: "I", t: "Un", full }], { title: "T" });
+    const { cards } = buildFromMarkdown(readMarkdown(text), { level: 2 });
+    const expected = marked(full).map(([, l]) => l).flat().filter((l) => l.trim() !== "");
+    assert.deepEqual(cards.flatMap((c) => marked(c.full).map(([, l]) => l).flat()).filter((l) => l.trim() !== ""), expected, text);
+  }
 });

@@ -1,16 +1,18 @@
 // Fountain's emphasis: *italic*, **bold**, ***both***, _underline_ (read,
-// not kept), with \* and \_ for the characters themselves. A line is read
+// not kept), with \* and \_ for the characters themselves (and \\, \[, \]
+// and \/, so that an author's "[[" or "/*" is never taken for a note or a
+// boneyard). A line is read
 // in one pass: delimiters that never close stay characters, so an unclosed
 // or endlessly nested line costs no more than any other.
 import { mergeRuns } from "./markup-lines.js";
 
-const PIECES = /\\([*_\\])|(\*+)|(_)|([^*_\\]+|\\)/g;
+const PIECES = /\\([*_\\[\]/^~<])|(\*+)|(_)|([^*_\\]+|\\)/g;
 
 // One line of Fountain as runs { t, b, i, h }.
 export function readEmphasis(line) {
   const pieces = []; // { t } text, or { ch, k } a delimiter of k characters
   for (const m of line.matchAll(PIECES)) {
-    if (m[1] !== undefined) pieces.push({ t: m[1] === "\\" ? "\\\\" : m[1] });
+    if (m[1] !== undefined) pieces.push({ t: m[1] });
     else if (m[2] !== undefined) pieces.push({ ch: "*", k: m[2].length });
     else if (m[3] !== undefined) pieces.push({ ch: "_", k: 1 });
     else pieces.push({ t: m[4] });
@@ -62,7 +64,7 @@ export function readEmphasis(line) {
   let b = 0;
   let i = 0;
   for (const part of parts) {
-    if (part.t !== undefined && !part.open) runs.push({ t: part.t === "\\\\" ? "\\" : part.t, b: b > 0, i: i > 0, h: false });
+    if (part.t !== undefined && !part.open) runs.push({ t: part.t, b: b > 0, i: i > 0, h: false });
     const kind = part.open || part.close;
     if (!kind) continue;
     const step = part.open ? 1 : -1;
@@ -72,12 +74,22 @@ export function readEmphasis(line) {
   return mergeRuns(runs);
 }
 
+// The author's characters that Fountain would read as marks.
+export const escapeMarks = (text) =>
+  text
+    .replace(/[\\*_]/g, "\\$&")
+    .replace(/(?<=\[)\[/g, "\\[")
+    .replace(/(?<=\])\]/g, "\\]");
+
+// A line written by escapeMarks, as the author wrote it.
+export const plainOf = (line) => readEmphasis(line).map((r) => r.t).join("");
+
 // Runs as Fountain: each run carries its own marks, and the characters
 // Fountain would read as marks are escaped.
 export function writeEmphasis(runs) {
   return runs
     .map((run) => {
-      const t = run.t.replace(/[*_]/g, "\\$&");
+      const t = escapeMarks(run.t);
       if (!t.trim()) return t;
       const mark = run.b && run.i ? "***" : run.b ? "**" : run.i ? "*" : "";
       // Marks hug the words: spaces stay outside them.
@@ -85,5 +97,8 @@ export function writeEmphasis(runs) {
       const trail = t.match(/\s*$/)[0];
       return lead + mark + t.slice(lead.length, t.length - trail.length) + mark + trail;
     })
-    .join("");
+    .join("")
+    // A slash beside a star would open or close a boneyard; a tilde first, a lyric.
+    .replace(/\/(?=\*)|(?<=\*)\//g, "\\/")
+    .replace(/^~/, "\\~");
 }

@@ -3,7 +3,8 @@
 // action (forced "!"), characters (forced "@", extensions, dual "^"),
 // parentheticals, dialogue, transitions (forced ">", centred "> <"), page
 // breaks, sections, synopses, notes and the boneyard.
-import { readEmphasis } from "./fountain-emphasis.js";
+import { plainOf, readEmphasis } from "./fountain-emphasis.js";
+import { trimLines, trimRuns } from "./markup-lines.js";
 
 // Scene headings begin with one of these, followed by a full stop or a space.
 export const SCENE_START = /^(?:INT\.?\/EXT|INT\/EXT|INT|EXT|EST|I\/E)[. ]/i;
@@ -11,6 +12,7 @@ export const SCENE_START = /^(?:INT\.?\/EXT|INT\/EXT|INT|EXT|EST|I\/E)[. ]/i;
 const TITLE_KEY =
   /^(title|credit|authors?|source|draft date|date|contact(?: info)?|notes|copyright|revision|watermark|font|tl|tc|tr|cc|bl|br|header|footer):[ \t]*(.*)$/i;
 const PAGE_BREAK = /^={3,}$/;
+const FORCED_SCENE = /^\.[^.\s]/;
 const LETTER = /\p{L}/u;
 const LOWER = /\p{Ll}/u;
 const EXTENSIONS = /\([^)]*\)/g;
@@ -61,7 +63,7 @@ function titlePage(lines) {
   return { entries, next: at };
 }
 
-const block = (type, lines) => ({ kind: "block", type, lines: lines.map(readEmphasis) });
+const block = (type, lines) => ({ kind: "block", type, lines: trimLines(lines.map((line) => trimRuns(readEmphasis(line)))) });
 
 // The text of a decoded file → { title: { key: value }, elements, notes, boneyard }.
 // Elements: { kind: "section", level, text }, { kind: "synopsis", text },
@@ -119,21 +121,21 @@ export function readFountain(source) {
     }
     if (line.startsWith("#")) {
       const level = line.match(/^#+/)[0].length;
-      elements.push({ kind: "section", level, text: line.slice(level).trim() });
+      elements.push({ kind: "section", level, text: plainOf(line.slice(level).trim()) });
       k++;
       continue;
     }
     if (line.startsWith("=")) {
-      elements.push({ kind: "synopsis", text: line.slice(1).trim() });
+      elements.push({ kind: "synopsis", text: plainOf(line.slice(1).trim()) });
       k++;
       continue;
     }
-    if ((line.startsWith(".") && !line.startsWith("..")) || (blankBefore && blankAfter && SCENE_START.test(line))) {
+    if (FORCED_SCENE.test(line) || (blankBefore && blankAfter && SCENE_START.test(line))) {
       elements.push(block("scene", [line.startsWith(".") ? line.slice(1).trim() : line]));
       k++;
       continue;
     }
-    if (line.startsWith(">") && line.endsWith("<") && line.length > 1) {
+    if (line.startsWith(">") && line.endsWith("<") && !line.endsWith("\\<") && line.length > 1) {
       elements.push(block("action", [line.slice(1, -1).trim()]));
       k++;
       continue;
@@ -148,9 +150,9 @@ export function readFountain(source) {
       k++;
       continue;
     }
-    const forcedCue = line.startsWith("@");
+    const forcedCue = line.startsWith("@") && line.slice(1).trim() !== "";
     if (forcedCue || (!line.startsWith("!") && blankBefore && !blankAfter && looksLikeCue(line))) {
-      const cue = (forcedCue ? line.slice(1) : line).trim().replace(/\s*\^$/, "");
+      const cue = (forcedCue ? line.slice(1) : line).trim().replace(/\s*(?<!\\)\^$/, "");
       elements.push(block("character", [cue]));
       k = dialogue(lines, k + 1, elements, notesBefore);
       continue;
@@ -168,7 +170,9 @@ export function readFountain(source) {
     elements.push(block("action", paragraph));
   }
   notesBefore(Infinity);
-  return { title, elements, notes: notes.map((n) => n.trim()), boneyard: bones.length };
+  // A mark alone ("!", "@", ">") makes an element of nothing: there is none.
+  const kept = elements.filter((e) => e.kind !== "block" || e.lines.length);
+  return { title, elements: kept, notes: notes.map((n) => n.trim()), boneyard: bones.length };
 }
 
 // Dialogue after a cue: parentheticals, speech lines (one block until a

@@ -3,8 +3,8 @@
 // asked) and its summary as a synopsis, then its blocks as Fountain's
 // elements. A forcing mark is added exactly where Fountain would read the
 // line as another element.
-import { readMarkup, runsText } from "./markup-lines.js";
-import { writeEmphasis } from "./fountain-emphasis.js";
+import { readMarkup, runsText, trimLines, trimRuns } from "./markup-lines.js";
+import { escapeMarks, writeEmphasis } from "./fountain-emphasis.js";
 import { SCENE_START, looksLikeCue, looksLikeTransition } from "./fountain-read.js";
 
 // Lines Fountain reads as something other than action when they begin a paragraph.
@@ -17,7 +17,9 @@ function actionNeedsForce(first) {
 }
 
 const oneLine = (text) => String(text ?? "").replace(/\s+/g, " ").trim();
-const written = (lines) => lines.map((runs) => writeEmphasis(runs).trim());
+// A title, a section or a synopsis: one line, its marks escaped.
+const plainLine = (text) => escapeMarks(oneLine(text));
+const written = (lines) => trimLines(lines.map(trimRuns)).map((runs) => writeEmphasis(runs));
 const plain = (lines) => lines.map(runsText).join(" ").trim();
 // An empty line inside an element: two spaces keep it from ending the element.
 const keepEmpty = (line) => (line === "" ? "  " : line);
@@ -30,19 +32,19 @@ export function writeFountain(cards, options = {}) {
   };
   const title = oneLine(options.title);
   const author = oneLine(options.author);
-  if (title) out.push("Title: " + title);
-  if (author) out.push("Author: " + author);
+  if (title) out.push("Title: " + escapeMarks(title));
+  if (author) out.push("Author: " + escapeMarks(author));
 
   const sectionMark = options.sections ? "## " : "# ";
   cards.forEach((card, n) => {
     if (options.sections && (n === 0 || card.p !== cards[n - 1].p)) {
       blank();
-      out.push("# " + oneLine(card.p));
+      out.push("# " + plainLine(card.p));
     }
     blank();
-    out.push((sectionMark + oneLine(card.t)).trimEnd());
+    out.push((sectionMark + plainLine(card.t)).trimEnd());
     // Each on a paragraph of its own, or other readers take the pair for action.
-    if (oneLine(card.x)) out.push("", "= " + oneLine(card.x));
+    if (oneLine(card.x)) out.push("", "= " + plainLine(card.x));
     writeBlocks(readMarkup(card.full), out, blank);
   });
   return out.join("\n") + "\n";
@@ -63,7 +65,12 @@ function writeBlocks(blocks, out, blank) {
       blank();
       const cue = lines.join(" ");
       const hasSpeech = following === "dialog" || following === "paren" || following === "dida";
-      out.push(looksLikeCue(text) && hasSpeech && !text.startsWith("@") ? cue : "@" + cue);
+      // Unforced only where Fountain reads a cue: upper case, a speech after it, nothing else it could be.
+      const plainCue =
+        hasSpeech && looksLikeCue(text) && !SPECIAL_START.test(text) && !SCENE_START.test(text) && !looksLikeTransition(text);
+      // A cue ending in "^" would be read as the second of a dual dialogue.
+      const safe = cue.endsWith("^") ? cue.slice(0, -1) + "\\^" : cue;
+      out.push(plainCue ? safe : "@" + safe);
       inDialogue = hasSpeech;
       lastWasSpeech = false;
       return;
@@ -84,10 +91,11 @@ function writeBlocks(blocks, out, blank) {
     lastWasSpeech = false;
     if (type === "scene") {
       const heading = lines.join(" ");
-      out.push(SCENE_START.test(text) || (text.startsWith(".") && !text.startsWith("..")) ? heading : "." + heading);
+      out.push(SCENE_START.test(text) || /^\.[^.\s]/.test(text) ? heading : "." + heading);
     } else if (type === "transition") {
       const line = lines.join(" ");
-      out.push(looksLikeTransition(text) || text.startsWith(">") ? line : "> " + line);
+      // Forced, a transition ending in "<" would be read as centred text.
+      out.push(looksLikeTransition(text) ? line : "> " + line.replace(/<$/, "\\<"));
     } else {
       out.push((actionNeedsForce(lines[0]) ? "!" : "") + lines[0], ...lines.slice(1).map(keepEmpty));
     }

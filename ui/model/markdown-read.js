@@ -5,7 +5,7 @@
 // Raw HTML is read as text: an author's "<" stays a character.
 import MarkdownIt from "markdown-it";
 import markPlugin from "markdown-it-mark";
-import { mergeRuns } from "./markup-lines.js";
+import { mergeRuns, trimLines, trimRuns } from "./markup-lines.js";
 
 const md = new MarkdownIt("commonmark", { html: false }).use(markPlugin);
 
@@ -51,21 +51,14 @@ function inlineLines(children) {
         break;
     }
   }
-  return lines.map((runs) => trimRuns(mergeRuns(runs)));
-}
-
-function trimRuns(runs) {
-  if (!runs.length) return runs;
-  runs[0].t = runs[0].t.replace(/^\s+/, "");
-  runs[runs.length - 1].t = runs[runs.length - 1].t.replace(/\s+$/, "");
-  return runs.filter((r) => r.t !== "");
+  return trimLines(lines.map((runs) => trimRuns(mergeRuns(runs))));
 }
 
 const codeLines = (content) =>
   content
     .replace(/\n$/, "")
     .split("\n")
-    .map((t) => (t ? [{ t, b: false, i: false, h: false }] : []));
+    .map((t) => trimRuns([{ t, b: false, i: false, h: false }]));
 
 // The text's paragraphs, in order.
 export function readMarkdown(source) {
@@ -121,7 +114,15 @@ function paragraphsOf(source, env, out) {
       const lines = inlineLines(tok.children);
       if (lines.some((l) => l.length)) out.push({ level, lines });
     } else if (tok.type === "fence" || tok.type === "code_block") {
-      out.push({ level: 0, lines: codeLines(tok.content) });
+      // Its empty lines part paragraphs, as everywhere in the text.
+      let lines = [];
+      for (const line of [...codeLines(tok.content), []]) {
+        if (line.length) lines.push(line);
+        else if (lines.length) {
+          out.push({ level: 0, lines });
+          lines = [];
+        }
+      }
     }
   }
   return out;

@@ -77,7 +77,7 @@ export function cardMarkdown(full) {
   return paragraphs.join("\n\n");
 }
 
-const heading = (level, text) => ("#".repeat(level) + " " + escapeText(String(text ?? "").replace(/\s+/g, " ").trim())).trimEnd();
+const heading = (level, text) => ("#".repeat(level) + " " + escapeText(String(text ?? "").replace(/[\r\n]+/g, " ").trim())).trimEnd();
 
 // `cards`: { p, t, full }; `options`: { title, sections }.
 export function writeMarkdown(cards, options = {}) {

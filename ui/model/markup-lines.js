@@ -43,6 +43,23 @@ export function mergeRuns(runs) {
 
 export const runsText = (runs) => runs.map((r) => r.t).join("");
 
+// A block's lines without empty lines at its two ends.
+export function trimLines(lines) {
+  let from = 0;
+  let to = lines.length;
+  while (from < to && !lines[from].length) from++;
+  while (to > from && !lines[to - 1].length) to--;
+  return lines.slice(from, to);
+}
+
+// A line's runs without white space at its two ends.
+export function trimRuns(runs) {
+  if (!runs.length) return runs;
+  runs[0].t = runs[0].t.replace(/^\s+/, "");
+  runs[runs.length - 1].t = runs[runs.length - 1].t.replace(/\s+$/, "");
+  return runs.filter((r) => r.t !== "");
+}
+
 // The text's top-level blocks, in order: { type, lines }, `type` the typed
 // block's element type ("scene", "dialog"…) or null for a prose line, and
 // `lines` its lines (split at line breaks and inner blocks), each a list of
