@@ -51,10 +51,11 @@ export function fountainDefault(counts) {
   return { mode: "scene", sectionLevel: 0 };
 }
 
-// `options`: { mode: "scene" | "section" | "page", level (sections), sectionLevel (0: none) }.
-// Types a play does not have become the nearest it has. Gives { cards, notes }.
-export function buildFromFountain(parsed, options, { theatre = false, ts = Date.now() } = {}) {
-  const usesSynopses = parsed.elements.some((e) => e.kind === "synopsis");
+// Where a Fountain file's cartouches begin, for `options` { mode: "scene" |
+// "section" | "page", level (sections), sectionLevel (0: none) }: each one's
+// section, title, synopses and blocks, and the notes with the title they
+// stood under. The preview needs no more than this.
+export function cutFountain(parsed, options) {
   const found = [];
   let section = NO_SECTION;
   let current = null;
@@ -90,11 +91,19 @@ export function buildFromFountain(parsed, options, { theatre = false, ts = Date.
       current.title = runsText(e.lines[0] || []);
       current.untitled = false;
     }
-    target().blocks.push({ type: theatre ? forPlay(e.type) : e.type, lines: e.lines });
+    target().blocks.push(e);
   }
   if (opening && (opening.blocks.length || opening.synopses.length)) found.unshift(opening);
+  return { found, notes };
+}
+
+// The cartouches themselves. Types a play does not have become the nearest
+// it has. Gives { cards, notes }.
+export function buildFromFountain(parsed, options, { theatre = false, ts = Date.now() } = {}) {
+  const usesSynopses = parsed.elements.some((e) => e.kind === "synopsis");
+  const { found, notes } = cutFountain(parsed, options);
   const cards = found.map((c) => {
-    const full = c.blocks.map((b) => typedBlockMarkup(b.type, b.lines)).join("");
+    const full = c.blocks.map((b) => typedBlockMarkup(theatre ? forPlay(b.type) : b.type, b.lines)).join("");
     const body = c.blocks.map((b) => b.lines.map(runsText).join("\n")).join("\n\n");
     return card(c.section, c.title, usesSynopses ? c.synopses.join(" ") : null, full, body, ts);
   });

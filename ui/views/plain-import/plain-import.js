@@ -7,6 +7,7 @@ import { readMarkdownInSlices } from "../../model/markdown-read.js";
 import {
   buildFromFountain,
   buildFromMarkdown,
+  cutFountain,
   fountainCounts,
   fountainDefault,
   fountainTitle,
@@ -60,10 +61,17 @@ export function mountPlainImport(root, commands) {
     return { cards, notes: [], title: title || fileTitle(held.name) };
   }
 
+  // What the preview shows: the titles and the notes, without making the cards.
+  function outline() {
+    if (held.kind !== "fountain") return build();
+    const { found, notes } = cutFountain(held.parsed, plainOpts());
+    return { cards: found.map((c) => ({ t: c.title })), notes };
+  }
+
   function plainPreview() {
     const line = part("plainPrev");
     if (!held) return line.replaceChildren();
-    const { cards, notes } = build();
+    const { cards, notes } = outline();
     const shown = [el("b", { text: cardCount(cards.length) })];
     if (cards.length) {
       const titles = cards.slice(0, PREVIEW_TITLES).map((c) => cut(c.t, PREVIEW_TITLE_CHARS));
