@@ -10,6 +10,7 @@ const PIECES = /\\([*_\\[\]/^~<])|(\*+)|(_)|([^*_\\]+|\\)/g;
 
 // One line of Fountain as runs { t, b, i, h }.
 export function readEmphasis(line) {
+  if (!/[*_\\]/.test(line)) return line ? [{ t: line, b: false, i: false, h: false }] : [];
   const pieces = []; // { t } text, or { ch, k } a delimiter of k characters
   for (const m of line.matchAll(PIECES)) {
     if (m[1] !== undefined) pieces.push({ t: m[1] });

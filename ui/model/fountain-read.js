@@ -96,7 +96,8 @@ export function readFountain(source) {
   for (const { key, value } of entries) if (!Object.hasOwn(title, key)) title[key] = value;
 
   const elements = [];
-  const blankAt = (k) => k < next || k >= lines.length || lines[k].trim() === "";
+  const blank = lines.map((l) => l.trim() === "");
+  const blankAt = (k) => k < next || k >= lines.length || blank[k];
   let noteIndex = 0;
   const notesBefore = (k) => {
     while (noteIndex < noteLines.length && noteLines[noteIndex].line <= k) {
