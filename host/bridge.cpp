@@ -67,6 +67,7 @@ void Bridge::handle(const Request& request, Reply reply) {
   if (*op == "store.splice") return storeSplice(request, std::move(reply));
   if (*op == "store.read") return storeRead(request, std::move(reply));
   if (*op == "download.save") return saveDownload(request, std::move(reply));
+  if (*op == "download.zip") return saveArchive(request, std::move(reply));
   if (*op == "url.open") return openUrl(request, std::move(reply));
   if (*op == "book.write") return writeBook(request, std::move(reply));
   if (*op == "manuscript.read") return readManuscript(request, std::move(reply));

@@ -43,6 +43,7 @@ class Bridge {
   void storeSplice(const Request& request, Reply reply);
   void storeRead(const Request& request, Reply reply);
   void saveDownload(const Request& request, Reply reply);
+  void saveArchive(const Request& request, Reply reply);
   void openUrl(const Request& request, Reply reply);
   void writeBook(const Request& request, Reply reply);
   void readManuscript(const Request& request, Reply reply);

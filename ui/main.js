@@ -8,7 +8,7 @@ import { bootProjects } from "./model/workspace.js";
 import { setPalette, storedPalette } from "./model/palettes.js";
 import { histSnap, histFmt, txtOf } from "./model/versions.js";
 import { diffWords } from "./model/word-diff.js";
-import { fmtBody } from "./model/formatting.js";
+import { fmtBody, isScript } from "./model/formatting.js";
 import { pomo, pomoReset, pomoSet, pomoToggle } from "./model/focus-timer.js";
 import * as writingLog from "./model/writing-log.js";
 import { byId } from "./toolkit/dom.js";
@@ -30,6 +30,7 @@ import { mountNotes } from "./views/notes/notes.js";
 import { mountNewProject } from "./views/new-project/new-project.js";
 import { mountExport } from "./views/export/export-dialog.js";
 import { mountDocImport } from "./views/doc-import/doc-import.js";
+import { mountPlainImport } from "./views/plain-import/plain-import.js";
 import { mountPreview } from "./views/preview/preview.js";
 import { mountPlayer } from "./views/player/player.js";
 import { mountHistory } from "./views/history/history.js";
@@ -46,6 +47,7 @@ import { noteAdd, noteDel, noteEdit } from "./commands/notes.js";
 import { exportBook } from "./commands/book-export.js";
 import { printBook } from "./commands/book-print.js";
 import { readDocParas, replaceCards } from "./commands/doc-import.js";
+import { bringPlainCards, exportPlain, readPlainFile } from "./commands/plain-exchange.js";
 import * as backupCommands from "./commands/backups.js";
 import { _htmlRuns } from "./model/book-runs.js";
 import { bookBlocks, bookChapters } from "./model/book.js";
@@ -101,8 +103,11 @@ const prefs = mountPreferences(byId("prefs"));
 const exporter = mountExport(byId("exportModal"), {
   exportBook: (format, title, author, mode, pdf) => exportBook(format, title, author, mode, formatBody, pdf),
   printBook,
+  exportPlain,
+  isScript,
 });
 const docImport = mountDocImport(byId("docModal"), { readDocParas, replaceCards });
+const plainImport = mountPlainImport(byId("plainModal"), { readPlainFile, bringPlainCards });
 const backups = mountBackups(byId("backupsModal"), backupCommands);
 const stats = mountStats(byId("statsModal"), writingLog);
 mountBookGoal(byId("bookGoal"), writingLog, stats.openStats);
@@ -114,6 +119,7 @@ mountHeader(byId("top"), {
   newProject: newProject.newProject,
   renameProject,
   importDoc: docImport.importDoc,
+  importPlain: plainImport.importPlain,
   importJSON,
   exportJSON,
   deleteProject,
@@ -145,6 +151,7 @@ installTestHooks({
   player,
   ...exporter,
   ...docImport,
+  ...plainImport,
   ...backups,
   book: { _htmlRuns, bookBlocks, bookChapters, formatBody, working },
   deleteCard,

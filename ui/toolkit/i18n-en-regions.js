@@ -13,6 +13,7 @@ import { EN_HISTORY, EN_HISTORY_PATTERNS } from "./en/history.js";
 import { EN_BACKUPS, EN_BACKUPS_PATTERNS } from "./en/backups.js";
 import { EN_PDF_PRINT, EN_PDF_PRINT_PATTERNS } from "./en/pdf-print.js";
 import { EN_STATS } from "./en/stats.js";
+import { EN_PLAIN, EN_PLAIN_PATTERNS } from "./en/plain-exchange.js";
 
 export const EN_REGIONS = [
   ...EN_DESK,
@@ -28,6 +29,7 @@ export const EN_REGIONS = [
   ...EN_BACKUPS,
   ...EN_PDF_PRINT,
   ...EN_STATS,
+  ...EN_PLAIN,
 ];
 
 // [RegExp, replacement] for messages composed around the author's words.
@@ -38,4 +40,5 @@ export const EN_PATTERNS = [
   ...EN_HISTORY_PATTERNS,
   ...EN_BACKUPS_PATTERNS,
   ...EN_PDF_PRINT_PATTERNS,
+  ...EN_PLAIN_PATTERNS,
 ];

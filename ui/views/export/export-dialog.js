@@ -7,6 +7,9 @@ import { pdfLayout } from "../../model/book-pdf.js";
 
 const BUTTON = { docx: "Générer le Word", odt: "Générer l'ODT", pdf: "Générer le PDF" };
 const LAYOUT_NOTE = { manuscript: "(manuscrit)", screenplay: "(scénario)", play: "(théâtre)" };
+// Plain-text formats: Fountain for scripts, Markdown for prose.
+const PLAIN = { fountain: "Générer le Fountain", md: "Générer le Markdown", mdzip: "Générer le Markdown" };
+const ALL_FORMATS = [...FORMATS, ...Object.keys(PLAIN)];
 
 // `commands.exportBook(format, title, author, mode, pdf)` writes the book;
 // `commands.printBook(title, author, mode, pdf)` prints it.
@@ -18,8 +21,20 @@ export function mountExport(root, commands) {
   };
 
   function exFmtChange() {
-    const format = checked("exFmt", FORMATS, "epub");
-    part("exBtn").textContent = tr(BUTTON[format] || "Générer l'EPUB");
+    const format = checked("exFmt", ALL_FORMATS, "epub");
+    part("exBtn").textContent = tr(BUTTON[format] || PLAIN[format] || "Générer l'EPUB");
+    part("exSecRow").hidden = !Object.hasOwn(PLAIN, format);
+  }
+
+  // Only the plain format of the project's kind is offered.
+  function offerPlain() {
+    const kind = commands.isScript?.() ? "script" : "prose";
+    for (const choice of root.querySelectorAll(".ex-choice[data-for]")) {
+      choice.hidden = choice.dataset.for !== kind;
+      const radio = choice.querySelector("input");
+      if (choice.hidden && radio.checked) root.querySelector('input[name="exFmt"][value="epub"]').checked = true;
+    }
+    exFmtChange();
   }
 
   // The PDF's layout follows the project type; paper and title page are the author's.
@@ -30,6 +45,7 @@ export function mountExport(root, commands) {
     part("exTitle").value = bookTitle();
     const author = part("exAuthor");
     if (!author.value) author.value = penName();
+    offerPlain();
     openModal(root.id);
     applyLang(root);
   }
@@ -44,8 +60,9 @@ export function mountExport(root, commands) {
 
   function doExport() {
     const { title, author, mode } = choices();
-    const format = checked("exFmt", FORMATS, "epub");
+    const format = checked("exFmt", ALL_FORMATS, "epub");
     closeExport();
+    if (Object.hasOwn(PLAIN, format)) return commands.exportPlain(format, title, author, part("exSections").checked);
     return commands.exportBook(format, title, author, mode, pdfChoices());
   }
 

@@ -62,6 +62,7 @@ export function mountHeader(root, actions) {
     pmNew: actions.newProject,
     pmRename: actions.renameProject,
     pmImpDoc: () => part("impDoc")?.click(),
+    pmImpPlain: () => part("impPlain")?.click(),
     pmImpJson: () => part("imp")?.click(),
     pmExpJson: actions.exportJSON,
     pmDelete: actions.deleteProject,
@@ -75,6 +76,7 @@ export function mountHeader(root, actions) {
   for (const [id, action] of Object.entries(clicks)) part(id)?.addEventListener("click", () => action());
   onFileChosen(part("imp"), actions.importJSON);
   onFileChosen(part("impDoc"), actions.importDoc);
+  if (actions.importPlain) onFileChosen(part("impPlain"), actions.importPlain);
 
   return { refreshProjects };
 }
