@@ -33,7 +33,8 @@ BackupService::BackupService(std::filesystem::path workspace, ServiceOptions opt
       published_ = keeper_.listing();
       loaded_ = true;
     }
-    takeNow(kAtStart, {});
+    // Nothing changed since the newest snapshot: it already holds the workspace.
+    if (!keeper_.holdsWorkspace()) takeNow(kAtStart, {});
     // Then every chunk is read again, a slice at a time between requests.
     keeper_.startFullCheck();
     verifying_ = true;
@@ -209,7 +210,10 @@ void BackupService::finish(std::chrono::milliseconds limit) {
   // The last one is taken here, at the caller's priority: nobody types any more.
   auto late = [deadline] { return std::chrono::steady_clock::now() >= deadline; };
   if (late()) return;
-  if (!loaded) keeper_.load(late);
+  if (!loaded) {
+    keeper_.load(late);
+    keeper_.holdsWorkspace();
+  }
   if (keeper_.changedSinceSnapshot()) keeper_.take(kAtClose, late);
 }
 

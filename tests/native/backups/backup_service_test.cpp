@@ -270,3 +270,95 @@ TEST_F(Service, ClosingIsBounded) {
   }
   for (const auto& f : dir.files()) EXPECT_FALSE(f.ends_with(".part")) << f;
 }
+
+// A session that changes nothing writes no snapshot, at its start or at its
+// close, and decides so without reading the workspace; any change, whoever
+// makes it, still gets one.
+TEST_F(Service, SessionsWithoutChangeTakeNoSnapshotAndReadNothing) {
+  enum class Between { Nothing, AnotherProgramWrites, HeldStateLost, HeldStateGarbled, OtherWorkspaceFile, NewestDamaged };
+  enum class During { Nothing, Writes };
+  struct Case {
+    const char* name;
+    Between between;
+    During during;
+    size_t wholeReads;     // in the third session
+    size_t newSnapshots;   // in the third session
+    const char* newestReason;
+  };
+  const Case cases[] = {
+      {"nothing changed", Between::Nothing, During::Nothing, 0, 0, "ouverture"},
+      {"nothing changed, then a write", Between::Nothing, During::Writes, 1, 1, "fermeture"},
+      {"written while the app was closed", Between::AnotherProgramWrites, During::Nothing, 1, 1, "ouverture"},
+      {"record of the held state lost", Between::HeldStateLost, During::Nothing, 1, 0, "ouverture"},
+      {"record of the held state garbled", Between::HeldStateGarbled, During::Nothing, 1, 0, "ouverture"},
+      {"another workspace file, same count", Between::OtherWorkspaceFile, During::Nothing, 1, 1, "ouverture"},
+      {"newest snapshot damaged", Between::NewestDamaged, During::Nothing, 1, 1, "ouverture"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    Folder dir;
+    FakeClock clock;
+    auto store = openStore(dir.workspace());
+    storeProjects(*store, {{"roman.js", cards("roman", 3, 10)}});
+    auto reads = std::make_shared<std::atomic<size_t>>(0);
+    auto options = manual(clock);
+    options.keeper.beforeRead = [reads] { ++*reads; };
+    auto session = [&](auto during) {
+      *reads = 0;
+      BackupService service(dir.workspace(), options);
+      EXPECT_TRUE(service.waitIdle(10s));
+      during();
+      clock.advance(10min);
+      service.finish(10s);
+    };
+    session([] {});  // the first snapshot
+    session([] {});
+    ASSERT_EQ(dir.count(".sauvegarde"), 1u);
+    ASSERT_EQ(*reads, 0u);
+    auto before = dir.files();
+
+    switch (test.between) {
+      case Between::Nothing: break;
+      case Between::AnotherProgramWrites: ASSERT_TRUE(store->set("qelm:lang", "en")); break;
+      case Between::HeldStateLost: fs::remove(dir.snapshots() / "dernier-etat.json"); break;
+      case Between::HeldStateGarbled: std::ofstream(dir.snapshots() / "dernier-etat.json") << "{\"change\":\"x\""; break;
+      case Between::OtherWorkspaceFile: {
+        // The same values and as many writes, in a file of its own.
+        store.reset();
+        fs::remove(dir.workspace());
+        fs::remove(fs::path(dir.workspace()) += "-wal");
+        fs::remove(fs::path(dir.workspace()) += "-shm");
+        store = openStore(dir.workspace());
+        storeProjects(*store, {{"roman.js", cards("roman", 3, 11)}});
+        break;
+      }
+      case Between::NewestDamaged: {
+        auto id = fs::path(before.front()).stem().string();
+        std::ofstream(dir.manifest(id), std::ios::trunc) << "{";
+        break;
+      }
+    }
+    size_t startReads = 0;
+    session([&] {
+      startReads = *reads;
+      if (test.during == During::Writes) ASSERT_TRUE(store->set("qelm:ovr:roman.js", cards("roman", 4, 10)));
+    });
+    EXPECT_EQ(*reads, test.wholeReads);
+    EXPECT_LE(startReads, test.wholeReads);
+    size_t kept = dir.count(".sauvegarde");
+    size_t expected = test.between == Between::NewestDamaged ? 1u : 1u + test.newSnapshots;  // the damaged one is set aside
+    EXPECT_EQ(kept, expected);
+    if (test.newSnapshots == 0 && test.between != Between::NewestDamaged) EXPECT_EQ(dir.files(), before);
+
+    // The session after that one changes nothing again: it reads nothing.
+    session([] {});
+    EXPECT_EQ(*reads, 0u);
+    EXPECT_EQ(dir.count(".sauvegarde"), kept);
+    BackupService service(dir.workspace(), options);
+    ASSERT_TRUE(service.waitIdle(10s));
+    auto all = listed(service);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all[0].reason, test.newestReason);
+    EXPECT_FALSE(all[0].damaged);
+  }
+}
