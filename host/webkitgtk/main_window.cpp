@@ -28,6 +28,7 @@
 #include "store_writer.h"
 #include "url_opener.h"
 #include "window_geometry.h"
+#include "window_presence.h"
 
 namespace tessaryn::host {
 namespace {
@@ -144,6 +145,7 @@ class MainWindow {
     g_signal_connect(view_, "context-menu", G_CALLBACK(&MainWindow::onContextMenu), nullptr);
     g_signal_connect(window_, "configure-event", G_CALLBACK(&MainWindow::onConfigure), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(&MainWindow::onWindowState), this);
+    presence_ = std::make_unique<WindowPresence>(GTK_WINDOW(window_), view_);
     // A second start of the app on this desktop brings this window forward.
     if (app_) activateHandler_ = g_signal_connect(app_, "activate", G_CALLBACK(&MainWindow::onActivate), this);
 
@@ -429,6 +431,7 @@ class MainWindow {
   GtkWidget* window_ = nullptr;    // owned by GTK until destroyed
   std::unique_ptr<ScriptDialogs> scriptDialogs_;
   std::unique_ptr<CloseFlow> closeFlow_;
+  std::unique_ptr<WindowPresence> presence_;
   DarkPreference darkPreference_;
   PageLook look_;
   WindowGeometry geometry_;

@@ -275,7 +275,7 @@ TEST_F(Service, ClosingIsBounded) {
 // close, and decides so without reading the workspace; any change, whoever
 // makes it, still gets one.
 TEST_F(Service, SessionsWithoutChangeTakeNoSnapshotAndReadNothing) {
-  enum class Between { Nothing, AnotherProgramWrites, HeldStateLost, HeldStateGarbled, OtherWorkspaceFile, NewestDamaged };
+  enum class Between { Nothing, SameValuesWrittenAgain, AnotherProgramWrites, HeldStateLost, HeldStateGarbled, OtherWorkspaceFile, NewestDamaged };
   enum class During { Nothing, Writes };
   struct Case {
     const char* name;
@@ -288,6 +288,7 @@ TEST_F(Service, SessionsWithoutChangeTakeNoSnapshotAndReadNothing) {
   const Case cases[] = {
       {"nothing changed", Between::Nothing, During::Nothing, 0, 0, "ouverture"},
       {"nothing changed, then a write", Between::Nothing, During::Writes, 1, 1, "fermeture"},
+      {"the same values written again", Between::SameValuesWrittenAgain, During::Nothing, 0, 0, "ouverture"},
       {"written while the app was closed", Between::AnotherProgramWrites, During::Nothing, 1, 1, "ouverture"},
       {"record of the held state lost", Between::HeldStateLost, During::Nothing, 1, 0, "ouverture"},
       {"record of the held state garbled", Between::HeldStateGarbled, During::Nothing, 1, 0, "ouverture"},
@@ -319,6 +320,7 @@ TEST_F(Service, SessionsWithoutChangeTakeNoSnapshotAndReadNothing) {
 
     switch (test.between) {
       case Between::Nothing: break;
+      case Between::SameValuesWrittenAgain: storeProjects(*store, {{"roman.js", cards("roman", 3, 10)}}); break;
       case Between::AnotherProgramWrites: ASSERT_TRUE(store->set("qelm:lang", "en")); break;
       case Between::HeldStateLost: fs::remove(dir.snapshots() / "dernier-etat.json"); break;
       case Between::HeldStateGarbled: std::ofstream(dir.snapshots() / "dernier-etat.json") << "{\"change\":\"x\""; break;

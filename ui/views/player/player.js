@@ -176,6 +176,7 @@ export function mountPlayer(root, { panel, waShow }) {
     part("waPlay").textContent = "⏸";
     title.classList.add("run");
     waInitViz();
+    viz.startSmall(); // its bars may have come to rest while the music was paused
     if (graph?.ctx.state === "suspended") graph.ctx.resume().catch(() => {});
   });
   audio.addEventListener("pause", () => {
@@ -246,5 +247,6 @@ export function mountPlayer(root, { panel, waShow }) {
     graph: () => graph,
     audio: () => audio,
     bigFrames: viz.frameCount,
+    vizRunning: viz.running,
   };
 }
