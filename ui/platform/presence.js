@@ -7,7 +7,9 @@ import { emit } from "./hub.js";
 import { EV } from "./events.js";
 
 // The keyboard elsewhere this long: the author is working in another window.
-export const REST_AFTER_MS = 30000;
+let restAfterMs = 30000;
+// For the tests, which cannot wait that long.
+export const setRestAfter = (ms) => (restAfterMs = ms);
 
 const state = { shown: true, hostShown: true, focused: true, away: false };
 let restTimer = null;
@@ -32,7 +34,7 @@ function setFocused(focused) {
       restTimer = null;
       state.away = true;
       update();
-    }, REST_AFTER_MS);
+    }, restAfterMs);
   update();
 }
 

@@ -48,34 +48,33 @@ export function makeVisualisers(root, { graph, initGraph, paused, bigButton }) {
   const still = (freq) => paused() && freq.subarray(1, BARS + 1).every((b) => b === 0) && peaks.every((p) => p <= 1);
 
   function waDraw() {
-    const next = requestAnimationFrame(waDraw);
-    if (!isAwake()) {
-      cancelAnimationFrame(next);
-      state.smallRunning = false;
-      return;
-    }
+    frames.small = requestAnimationFrame(waDraw);
     const g = graph();
     const ctx = small?.getContext("2d");
     if (!ctx || !g) return;
     g.analyser.getByteFrequencyData(g.freq);
     drawBars(ctx, small.width, small.height, g.freq, peaks, palette());
-    if (still(g.freq)) {
-      cancelAnimationFrame(next);
-      state.smallRunning = false;
-    }
+    if (still(g.freq)) stop("small");
+  }
+
+  // The next frame asked for by each loop, while it runs.
+  const frames = { small: 0, big: 0 };
+  function stop(which) {
+    cancelAnimationFrame(frames[which]);
+    state[which + "Running"] = false;
   }
 
   function startSmall() {
     if (state.smallRunning || !graph() || !isAwake()) return;
     state.smallRunning = true;
-    requestAnimationFrame(waDraw);
+    frames.small = requestAnimationFrame(waDraw);
   }
 
   function startBig() {
     // One loop at a time, however quickly the strip is toggled.
     if (state.bigRunning || !state.shown || !isAwake()) return;
     state.bigRunning = true;
-    requestAnimationFrame(bigDraw);
+    frames.big = requestAnimationFrame(bigDraw);
   }
 
   function sizeBig() {
@@ -88,11 +87,11 @@ export function makeVisualisers(root, { graph, initGraph, paused, bigButton }) {
   }
 
   function bigDraw() {
-    if (!state.shown || !isAwake()) {
+    if (!state.shown) {
       state.bigRunning = false;
       return;
     }
-    requestAnimationFrame(bigDraw);
+    frames.big = requestAnimationFrame(bigDraw);
     const ctx = big.getContext("2d");
     const [W, H] = [big.width, big.height];
     if (!ctx || !W || !H) return;
@@ -126,9 +125,13 @@ export function makeVisualisers(root, { graph, initGraph, paused, bigButton }) {
     }, UNFOLD_MS);
   }
 
-  // Back on the screen: each loop goes on from its last picture.
+  // Away, both loops stop; back on the screen, each goes on from its last picture.
   on(EV.PRESENCE_CHANGED, ({ awake }) => {
-    if (!awake) return;
+    if (!awake) {
+      stop("small");
+      stop("big");
+      return;
+    }
     startSmall();
     if (state.sized) startBig();
   });
