@@ -76,6 +76,10 @@ void StoreWriter::commit(std::deque<Job>& batch) {
   std::vector<bool> misfit;
   if (db_) status = db_->apply(ops, &misfit);
   if (!status) misfits_ = previousMisfits;  // nothing of the batch happened
+  else if (!ops.empty()) {
+    std::lock_guard lock(committedMutex_);
+    if (committed_) committed_();
+  }
   for (size_t k = 0; status && k < sent.size(); ++k) {
     if (!misfit[k]) continue;
     refusedSplice[sent[k]] = true;

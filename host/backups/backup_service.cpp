@@ -100,6 +100,15 @@ void BackupService::poll() {
   push([this] { tick(); });
 }
 
+void BackupService::written() {
+  {
+    std::lock_guard lock(mutex_);
+    if (writeAnnounced_ || stopping_) return;
+    writeAnnounced_ = true;
+  }
+  wake_.notify_one();
+}
+
 std::vector<std::string> BackupService::takeNotices() {
   std::lock_guard lock(mutex_);
   return std::exchange(notices_, {});
@@ -151,15 +160,25 @@ void BackupService::run() {
   // Below the page and the store writer whenever they want the processor or the disk.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
   syscall(SYS_ioprio_set, kIoprioWhoProcess, gettid(), kIoprioIdle);
-  auto nextTick = std::chrono::steady_clock::now() + options_.pollInterval;
+  using Clock = std::chrono::steady_clock;
+  const bool polling = options_.pollInterval.count() > 0;
+  std::optional<Clock::time_point> nextPoll;
+  if (polling) nextPoll = Clock::now() + options_.pollInterval;
+  std::optional<Clock::time_point> due;  // a write was seen: when to look again
   for (;;) {
     Job job;
+    bool announced = false;
     {
       std::unique_lock lock(mutex_);
+      auto woken = [this] { return stopping_ || !queue_.empty() || writeAnnounced_; };
+      std::optional<Clock::time_point> until = due;
+      if (nextPoll && (!until || *nextPoll < *until)) until = nextPoll;
       // While the full check has work left, it goes on whenever nothing else is asked.
-      wake_.wait_until(lock, verifying_ ? std::chrono::steady_clock::now() : nextTick,
-                       [this] { return stopping_ || !queue_.empty(); });
+      if (verifying_) until = Clock::now();
+      if (until) wake_.wait_until(lock, *until, woken);
+      else wake_.wait(lock, woken);  // nothing to look at before the next request or write
       if (stopping_) return;
+      announced = std::exchange(writeAnnounced_, false);
       if (!queue_.empty()) {
         job = std::move(queue_.front());
         queue_.pop_front();
@@ -173,9 +192,13 @@ void BackupService::run() {
       verifying_ = keeper_.verifyStep(kCheckSlice);
       publish();
     }
-    if (std::chrono::steady_clock::now() >= nextTick) {
+    bool look = (announced && !due) || (due && Clock::now() >= *due) || (nextPoll && Clock::now() >= *nextPoll);
+    if (look) {
       worked = tick() || worked;
-      nextTick = std::chrono::steady_clock::now() + options_.pollInterval;
+      // Written and not yet kept: look again once the interval has passed.
+      due.reset();
+      if (firstWriteAt_) due = Clock::now() + (options_.writingInterval - (options_.keeper.clock() - *firstWriteAt_));
+      if (polling) nextPoll = Clock::now() + options_.pollInterval;
     }
     collectNotices();
     // A snapshot reads the whole workspace (several times its size while it

@@ -71,6 +71,7 @@ class MainWindow {
       backupOptions.settle = [this] { writer_.waitIdle(kCloseFlushLimit); };
       backupOptions.post = postToMainLoop;
       backups_.emplace(db->path(), std::move(backupOptions));
+      writer_.onCommitted([this] { backups_->written(); });
       bridge_.addOps(backups::kOpsPrefix, [this](const Request& r, Reply reply) {
         backups::handleBackupOp(*backups_, r, std::move(reply));
       });
@@ -78,6 +79,7 @@ class MainWindow {
   }
 
   ~MainWindow() {
+    writer_.onCommitted({});  // the snapshots go before the writer does
     if (activateHandler_) g_signal_handler_disconnect(app_, activateHandler_);
     if (geometrySave_) g_source_remove(geometrySave_);
   }

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <future>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "backup_fixture.h"
@@ -363,4 +364,42 @@ TEST_F(Service, SessionsWithoutChangeTakeNoSnapshotAndReadNothing) {
     EXPECT_EQ(all[0].reason, test.newestReason);
     EXPECT_FALSE(all[0].damaged);
   }
+}
+
+// Nobody polls: the writer tells of its commits, the writing snapshot
+// follows once the interval has passed, and without writes none comes.
+TEST_F(Service, TheWriterTellsOfItsCommitsAndTheWritingSnapshotFollows) {
+  Folder dir;
+  auto writer = std::make_unique<host::StoreWriter>(openStore(dir.workspace()), "",
+                                                    [](std::function<void()> fn) { fn(); });
+  ServiceOptions options;  // the real clock, no polling
+  options.writingInterval = 300ms;
+  options.settle = [&] { writer->waitIdle(5s); };
+  BackupService service(dir.workspace(), options);
+  writer->onCommitted([&] { service.written(); });
+  ASSERT_TRUE(service.waitIdle(10s));
+  auto reasons = [&] {
+    std::vector<std::string> out;
+    for (const auto& s : listed(service)) out.push_back(s.reason);
+    return out;
+  };
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(reasons(), std::vector<std::string>{"ouverture"}) << "nothing written, nothing kept";
+
+  writer->enqueue(store::Op::set("qelm:ovr:roman.js", cards("roman", 3, 10)), {});
+  writer->enqueue(store::Op::set("qelm:lang", "en"), {});
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (reasons().size() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(reasons(), (std::vector<std::string>{"ecriture", "ouverture"}));
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(reasons().size(), 2u) << "one snapshot for those writes";
+
+  // The same value stored again is no change: no snapshot follows it.
+  writer->enqueue(store::Op::set("qelm:lang", "en"), {});
+  ASSERT_TRUE(writer->waitIdle(5s));
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(reasons().size(), 2u);
+  writer->onCommitted({});
+  service.finish(5s);
+  writer.reset();
 }

@@ -59,11 +59,24 @@ export function mountPlayer(root, { panel, waShow }) {
     if (graph) viz.startSmall();
   }
 
+  // The audio output costs the engine hundreds of wake-ups a second even in
+  // silence: it is suspended once the music is paused and the spectrum has
+  // sunk to rest (or the window is away), and resumed as the music plays or
+  // the window comes back (the bars may still have some way to sink).
+  const quietAudio = () => {
+    if (audio.paused && graph?.ctx.state === "running") graph.ctx.suspend().catch(() => {});
+  };
+  on(EV.PRESENCE_CHANGED, ({ awake }) => {
+    if (!awake) quietAudio();
+    else if (graph?.ctx.state === "suspended") graph.ctx.resume().catch(() => {});
+  });
+
   const viz = makeVisualisers(root, {
     graph: () => graph,
     initGraph: waInitViz,
     paused: () => audio.paused,
     bigButton: part("waBigBtn"),
+    rested: quietAudio,
   });
 
   function renderWaList() {

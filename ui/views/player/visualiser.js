@@ -25,8 +25,9 @@ const TOKENS = {
 const UNFOLD_MS = 300;
 
 // `graph()` gives the audio graph or null; `initGraph()` creates it once;
-// `paused()` tells whether the music is paused.
-export function makeVisualisers(root, { graph, initGraph, paused, bigButton }) {
+// `paused()` tells whether the music is paused; `rested()` is told when the
+// spectrum comes to rest.
+export function makeVisualisers(root, { graph, initGraph, paused, bigButton, rested = () => {} }) {
   const small = root.querySelector("#waViz");
   const strip = root.querySelector("#waBig");
   const big = root.querySelector("#waBigCv");
@@ -54,7 +55,10 @@ export function makeVisualisers(root, { graph, initGraph, paused, bigButton }) {
     if (!ctx || !g) return;
     g.analyser.getByteFrequencyData(g.freq);
     drawBars(ctx, small.width, small.height, g.freq, peaks, palette());
-    if (still(g.freq)) stop("small");
+    if (still(g.freq)) {
+      stop("small");
+      rested();
+    }
   }
 
   // The next frame asked for by each loop, while it runs.
@@ -114,6 +118,7 @@ export function makeVisualisers(root, { graph, initGraph, paused, bigButton }) {
     initGraph();
     const g = graph();
     if (g?.ctx.state === "suspended") g.ctx.resume().catch(() => {});
+    startSmall(); // resting, it suspends the output again once the music is found paused
     setTimeout(() => {
       // Folded again meanwhile: the last picture stays as it was.
       if (!state.shown) return;
