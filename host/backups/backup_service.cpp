@@ -191,6 +191,9 @@ void BackupService::run() {
     } else if (verifying_) {
       verifying_ = keeper_.verifyStep(kCheckSlice);
       publish();
+      // The start-up found the newest snapshot holding the workspace, and the
+      // full check has just set it aside: a fresh one takes its place.
+      if (keeper_.heldStateLost()) takeNow(kAtStart, {});
     }
     bool look = (announced && !due) || (due && Clock::now() >= *due) || (nextPoll && Clock::now() >= *nextPoll);
     if (look) {

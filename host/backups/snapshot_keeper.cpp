@@ -535,13 +535,17 @@ bool SnapshotKeeper::holdsWorkspace() {
   return true;
 }
 
+bool SnapshotKeeper::heldStateLost() const {
+  return !copiedId_.empty() &&
+         std::none_of(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& s) { return s.id == copiedId_; });
+}
+
 bool SnapshotKeeper::changedSinceSnapshot() {
   if (!source_ || !source_->ok()) source_ = std::make_unique<SourceConnection>(workspace_);
   if (!source_->ok()) return false;
   if (copiedStamp_) {
     // The snapshot holding that state may have been set aside since.
-    bool held = std::any_of(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& s) { return s.id == copiedId_; });
-    return !held || source_->changeStamp() != copiedStamp_;
+    return heldStateLost() || source_->changeStamp() != copiedStamp_;
   }
   return copiedVersion_ < 0 || source_->dataVersion() != copiedVersion_;
 }

@@ -110,6 +110,9 @@ class SnapshotKeeper {
   // now: the store's change counter has not moved since it was taken. Reads
   // one row of the workspace, never its values.
   bool holdsWorkspace();
+  // True when the snapshot that held the workspace's state has been set
+  // aside since (found damaged): the workspace is held by none.
+  bool heldStateLost() const;
   // What happened that the author should hear of, since the last call.
   std::vector<Notice> takeNotices();
 

@@ -276,7 +276,7 @@ TEST_F(Service, ClosingIsBounded) {
 // close, and decides so without reading the workspace; any change, whoever
 // makes it, still gets one.
 TEST_F(Service, SessionsWithoutChangeTakeNoSnapshotAndReadNothing) {
-  enum class Between { Nothing, SameValuesWrittenAgain, AnotherProgramWrites, HeldStateLost, HeldStateGarbled, OtherWorkspaceFile, NewestDamaged };
+  enum class Between { Nothing, SameValuesWrittenAgain, AnotherProgramWrites, HeldStateLost, HeldStateGarbled, OtherWorkspaceFile, NewestDamaged, NewestChunkSpoilt };
   enum class During { Nothing, Writes };
   struct Case {
     const char* name;
@@ -295,6 +295,7 @@ TEST_F(Service, SessionsWithoutChangeTakeNoSnapshotAndReadNothing) {
       {"record of the held state garbled", Between::HeldStateGarbled, During::Nothing, 1, 0, "ouverture"},
       {"another workspace file, same count", Between::OtherWorkspaceFile, During::Nothing, 1, 1, "ouverture"},
       {"newest snapshot damaged", Between::NewestDamaged, During::Nothing, 1, 1, "ouverture"},
+      {"a chunk of the newest spoilt, found by the full check", Between::NewestChunkSpoilt, During::Nothing, 1, 1, "ouverture"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
@@ -340,6 +341,13 @@ TEST_F(Service, SessionsWithoutChangeTakeNoSnapshotAndReadNothing) {
         std::ofstream(dir.manifest(id), std::ios::trunc) << "{";
         break;
       }
+      case Between::NewestChunkSpoilt: {
+        // Same size, other bytes: only reading it whole tells.
+        auto chunk = dir.objectFiles().front();
+        auto size = fs::file_size(chunk);
+        std::ofstream(chunk, std::ios::binary | std::ios::trunc) << std::string(size, '\x5a');
+        break;
+      }
     }
     size_t startReads = 0;
     session([&] {
@@ -349,9 +357,9 @@ TEST_F(Service, SessionsWithoutChangeTakeNoSnapshotAndReadNothing) {
     EXPECT_EQ(*reads, test.wholeReads);
     EXPECT_LE(startReads, test.wholeReads);
     size_t kept = dir.count(".sauvegarde");
-    size_t expected = test.between == Between::NewestDamaged ? 1u : 1u + test.newSnapshots;  // the damaged one is set aside
-    EXPECT_EQ(kept, expected);
-    if (test.newSnapshots == 0 && test.between != Between::NewestDamaged) EXPECT_EQ(dir.files(), before);
+    const bool setAside = test.between == Between::NewestDamaged || test.between == Between::NewestChunkSpoilt;
+    EXPECT_EQ(kept, setAside ? 1u : 1u + test.newSnapshots);  // the damaged one is set aside
+    if (test.newSnapshots == 0) EXPECT_EQ(dir.files(), before);
 
     // The session after that one changes nothing again: it reads nothing.
     session([] {});
