@@ -77,6 +77,23 @@ function childrenOf(pid) {
   return out;
 }
 
+// Bytes of every file under `folder` (0 when it does not exist).
+export function folderBytes(folder) {
+  if (!existsSync(folder)) return 0;
+  let total = 0;
+  for (const entry of readdirSync(folder, { withFileTypes: true, recursive: true }))
+    if (entry.isFile()) total += statSync(join(entry.parentPath ?? entry.path, entry.name)).size;
+  return total;
+}
+
+// One request to the host, as the page sends it; resolves with the reply.
+export const hostCall = (app, op, fields = {}) =>
+  app.exec(
+    "return window.webkit.messageHandlers.tessaryn.postMessage(JSON.stringify({ ...arguments[1], op: arguments[0] })).then(JSON.parse)",
+    op,
+    fields,
+  );
+
 // User and system clock ticks (10 ms) used so far by the processes `pids`.
 export function treeTicks(pids) {
   let ticks = 0;

@@ -5,22 +5,15 @@
 //   TESSARYN_BUILD=build xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" node bench/snapshot_session.mjs
 // The snapshot thread is the host's only thread at niceness 10; what it
 // reads is its rchar (/proc/<pid>/task/<tid>/io), cached or not.
-import { existsSync, readFileSync, readdirSync, statSync } from "node:fs";
+import { readFileSync, readdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { childOf, cleanup, dbPath, endAsSession, launch, makeProfile } from "../tests/e2e/harness.js";
 import { By } from "../tests/e2e/desk-helpers.js";
-import { mb, novel, report, workspace } from "./lib.mjs";
+import { folderBytes, hostCall, mb, novel, report, workspace } from "./lib.mjs";
 
 const SESSIONS = Number(process.env.SESSIONS || 5);
 const SNAPSHOT_NICENESS = 10;
 
-function folderBytes(folder) {
-  if (!existsSync(folder)) return 0;
-  let total = 0;
-  for (const entry of readdirSync(folder, { withFileTypes: true, recursive: true }))
-    if (entry.isFile()) total += statSync(join(entry.parentPath ?? entry.path, entry.name)).size;
-  return total;
-}
 
 function snapshotThreadReads(pid) {
   let total = 0;
@@ -37,12 +30,7 @@ function snapshotThreadReads(pid) {
   return total;
 }
 
-const call = (app, op, fields = {}) =>
-  app.exec(
-    "return window.webkit.messageHandlers.tessaryn.postMessage(JSON.stringify({ ...arguments[1], op: arguments[0] })).then(JSON.parse)",
-    op,
-    fields,
-  );
+const call = hostCall;
 
 // One session: start, the start-up snapshot's work done, `during`, close.
 async function session(options, during = async () => {}) {

@@ -1,5 +1,7 @@
 #include "store_writer.h"
 
+#include <pthread.h>
+
 #include <vector>
 
 namespace tessaryn::host {
@@ -34,6 +36,7 @@ bool StoreWriter::waitIdle(std::chrono::milliseconds limit) {
 }
 
 void StoreWriter::run() {
+  pthread_setname_np(pthread_self(), "store-writer");  // as the system's tools show it
   for (;;) {
     {
       std::unique_lock lock(mutex_);

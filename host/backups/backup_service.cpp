@@ -1,6 +1,7 @@
 #include "backup_service.h"
 
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -157,6 +158,7 @@ void BackupService::collectNotices() {
 }
 
 void BackupService::run() {
+  pthread_setname_np(pthread_self(), "snapshots");  // as the system's tools show it
   // Below the page and the store writer whenever they want the processor or the disk.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
   syscall(SYS_ioprio_set, kIoprioWhoProcess, gettid(), kIoprioIdle);
