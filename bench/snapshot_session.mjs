@@ -4,7 +4,10 @@
 // that change nothing and for one that types a letter.
 //   TESSARYN_BUILD=build xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" node bench/snapshot_session.mjs
 // The snapshot thread is the host's only thread at niceness 10; what it
-// reads is its rchar (/proc/<pid>/task/<tid>/io), cached or not.
+// reads is its rchar (/proc/<pid>/task/<tid>/io), cached or not: the
+// workspace when it takes a snapshot, and the chunks of the snapshots when
+// it checks them in the background. A closing snapshot is taken after that
+// thread has ended, on the main thread: it shows as the time closing takes.
 import { readFileSync, readdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { childOf, cleanup, dbPath, endAsSession, launch, makeProfile } from "../tests/e2e/harness.js";
@@ -40,8 +43,9 @@ async function session(options, during = async () => {}) {
   await call(app, "backup.notices", { wait: true });
   const read = snapshotThreadReads(childOf(app.child.pid));
   await during(app);
+  const closing = Date.now();
   await endAsSession(app, 60000);
-  return { profile: app.profile, read, added: folderBytes(folder) - at };
+  return { profile: app.profile, read, added: folderBytes(folder) - at, closed: Date.now() - closing };
 }
 
 const store = workspace([["roman.js", "Roman", novel(60, 25, "n")]]);
@@ -60,8 +64,9 @@ try {
   const most = (xs, key) => Math.max(...xs.map((x) => x[key]));
   report(`${SESSIONS} sessions without change: read, worst`, mb(most(quiet, "read")), "no whole read", most(quiet, "read") < 1048576);
   report(`${SESSIONS} sessions without change: written, worst`, mb(most(quiet, "added")), "0", most(quiet, "added") === 0);
-  console.log(`  a session typing one letter: read ${mb(typed.read)} at start, snapshots gain ${mb(typed.added)}`);
-  console.log(`  the session after it: read ${mb(after.read)}, snapshots gain ${mb(after.added)}`);
+  console.log(`  sessions without change: closing took ${quiet.map((q) => q.closed + " ms").join(", ")}`);
+  console.log(`  a session typing one letter: read ${mb(typed.read)} at start, snapshots gain ${mb(typed.added)}, closing took ${typed.closed} ms`);
+  console.log(`  the session after it: read ${mb(after.read)}, snapshots gain ${mb(after.added)}, closing took ${after.closed} ms`);
 } finally {
   cleanup(profile);
 }
