@@ -8,6 +8,7 @@ WindowPresence::WindowPresence(GtkWindow* window, WebKitWebView* view)
     : window_(GTK_WINDOW(g_object_ref(window))), view_(WEBKIT_WEB_VIEW(g_object_ref(view))), cancellable_(g_cancellable_new()) {
   stateHandler_ = g_signal_connect(window_, "window-state-event", G_CALLBACK(&WindowPresence::onState), this);
   activeHandler_ = g_signal_connect(window_, "notify::is-active", G_CALLBACK(&WindowPresence::onActive), this);
+  loadHandler_ = g_signal_connect(view_, "load-changed", G_CALLBACK(&WindowPresence::onLoad), this);
 }
 
 WindowPresence::~WindowPresence() {
@@ -15,6 +16,7 @@ WindowPresence::~WindowPresence() {
   g_object_unref(cancellable_);
   g_signal_handler_disconnect(window_, stateHandler_);
   g_signal_handler_disconnect(window_, activeHandler_);
+  g_signal_handler_disconnect(view_, loadHandler_);
   g_object_unref(view_);
   g_object_unref(window_);
 }
@@ -36,6 +38,13 @@ void WindowPresence::onActive(GObject*, GParamSpec*, gpointer data) {
     self->active_ = active;
     self->tell();
   }
+}
+
+// A page that loads while the window is away learns it at once (it starts
+// out taking the window as shown and active).
+void WindowPresence::onLoad(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<WindowPresence*>(data);
+  if (event == WEBKIT_LOAD_FINISHED && !(self->shown_ && self->active_)) self->tell();
 }
 
 void WindowPresence::tell() {

@@ -18,6 +18,7 @@ class WindowPresence {
  private:
   static gboolean onState(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
   static void onActive(GObject* window, GParamSpec* spec, gpointer self);
+  static void onLoad(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   void tell();
 
   GtkWindow* window_;  // both held until the handlers are gone
@@ -25,6 +26,7 @@ class WindowPresence {
   GCancellable* cancellable_;
   gulong stateHandler_ = 0;
   gulong activeHandler_ = 0;
+  gulong loadHandler_ = 0;
   bool shown_ = true;
   bool active_ = true;
 };
