@@ -1,5 +1,7 @@
 #include "store_writer.h"
 
+#include <pthread.h>
+
 #include <vector>
 
 namespace tessaryn::host {
@@ -34,6 +36,7 @@ bool StoreWriter::waitIdle(std::chrono::milliseconds limit) {
 }
 
 void StoreWriter::run() {
+  pthread_setname_np(pthread_self(), "store-writer");  // as the system's tools show it
   for (;;) {
     {
       std::unique_lock lock(mutex_);
@@ -76,6 +79,10 @@ void StoreWriter::commit(std::deque<Job>& batch) {
   std::vector<bool> misfit;
   if (db_) status = db_->apply(ops, &misfit);
   if (!status) misfits_ = previousMisfits;  // nothing of the batch happened
+  else if (!ops.empty()) {
+    std::lock_guard lock(committedMutex_);
+    if (committed_) committed_();
+  }
   for (size_t k = 0; status && k < sent.size(); ++k) {
     if (!misfit[k]) continue;
     refusedSplice[sent[k]] = true;

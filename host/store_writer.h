@@ -44,6 +44,12 @@ class StoreWriter {
   bool waitIdle(std::chrono::milliseconds limit);
   // The store, for reads (null when it could not be opened).
   const store::KvStore* store() const { return db_.get(); }
+  // Called on the writer's thread after each batch the store accepted;
+  // once replaced (or cleared), the previous one is never called again.
+  void onCommitted(std::function<void()> fn) {
+    std::lock_guard lock(committedMutex_);
+    committed_ = std::move(fn);
+  }
 
  private:
   struct Job {
@@ -57,6 +63,8 @@ class StoreWriter {
   std::string refusal_;
   Post post_;
   BeforeBatch beforeBatch_;
+  std::mutex committedMutex_;  // held while the hook runs
+  std::function<void()> committed_;
   std::mutex mutex_;  // guards the queue and flags
   std::condition_variable wake_;
   std::condition_variable idle_;

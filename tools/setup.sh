@@ -21,6 +21,7 @@ test_packages=(
   sqlite3 unzip epubcheck default-jre-headless libreoffice-writer-nogui fontconfig
   clang libclang-rt-14-dev pandoc locales-all gstreamer1.0-tools
   dbus-daemon libxtst6 python3 poppler-utils
+  libxtst-dev libxdamage-dev
 )
 
 wanted=("${build_packages[@]}")

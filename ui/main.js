@@ -3,6 +3,7 @@
 import "./platform/rescue.js";
 import { on } from "./platform/hub.js";
 import { EV } from "./platform/events.js";
+import { watchPresence } from "./platform/presence.js";
 import { migrate } from "./model/storage.js";
 import { bootProjects } from "./model/workspace.js";
 import { setPalette, storedPalette } from "./model/palettes.js";
@@ -57,6 +58,7 @@ import { installTestHooks } from "./test-hooks.js";
 migrate();
 
 // The toolkit's page-wide rules.
+watchPresence();
 initMenus();
 initModals();
 initPrompt();

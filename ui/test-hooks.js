@@ -11,6 +11,7 @@ import { alertT, confirmT, uiPrompt } from "./toolkit/dialogs.js";
 import { LANG, applyLang, setLang, tr } from "./toolkit/i18n.js";
 import { NOTES, notesKey } from "./model/notes.js";
 import { pomo, setTickSource } from "./model/focus-timer.js";
+import { isAwake, setRestAfter } from "./platform/presence.js";
 
 export const automated = () => globalThis.navigator?.webdriver === true;
 
@@ -59,6 +60,7 @@ export function installTestHooks(views) {
     notesKey,
     focus: () => ({ ...pomo, pomoInt: pomo.pomoInt !== null }),
     focusClock: manualClock,
+    presence: { isAwake, setRestAfter },
     formatting,
     ...views,
   };

@@ -31,6 +31,8 @@ constexpr const char* kLegacyExtension = ".db";
 constexpr const char* kLegacyDescription = ".json";
 constexpr size_t kAlwaysKept = 3;  // the newest snapshots, kept even when the disk runs short
 constexpr const char* kNotesPrefix = "qelm:notes2:";
+// Which workspace state the newest snapshot holds: its change counter then.
+constexpr const char* kHeldState = "dernier-etat.json";
 
 const char* const kDamagedError = "cette sauvegarde est endommagée : elle a été mise de côté et ne peut pas être restaurée";
 
@@ -429,6 +431,7 @@ TakeResult SnapshotKeeper::take(const std::string& reason, const std::function<b
     result.kind = TakeResult::Kind::Cancelled;
     return result;
   }
+  if (options_.beforeRead) options_.beforeRead();
   auto state = readWorkspace(*source_, result.error);
   if (!state) {
     tell(Notice::SnapshotFailed);
@@ -450,6 +453,7 @@ TakeResult SnapshotKeeper::take(const std::string& reason, const std::function<b
     return result;
   }
   const long long version = state->dataVersion;
+  const auto stamp = state->stamp;
   state.reset();  // the values are in the store now: their memory goes back
   // One copy of each content. The newest snapshot is never rotated away, so
   // a copy of its content is not needed; an older one goes in favour of the
@@ -460,6 +464,7 @@ TakeResult SnapshotKeeper::take(const std::string& reason, const std::function<b
     copiedVersion_ = version;
     result.kind = TakeResult::Kind::Kept;
     result.snapshot = snapshots_.front();
+    rememberCopied(stamp, *result.snapshot);
     return result;
   }
   std::string id = freeId(at);
@@ -477,12 +482,71 @@ TakeResult SnapshotKeeper::take(const std::string& reason, const std::function<b
   rotate();
   sweep();
   result.snapshot = *std::find_if(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& s) { return s.id == id; });
+  rememberCopied(stamp, *result.snapshot);
   return result;
+}
+
+// Also on disk, for the next session's start: a file lost or out of date
+// only means one more snapshot is taken.
+void SnapshotKeeper::rememberCopied(const std::optional<ChangeStamp>& stamp, const Snapshot& snapshot) {
+  copiedStamp_ = stamp;
+  copiedId_ = snapshot.id;
+  std::error_code ec;
+  const fs::path file = folder_ / kHeldState;
+  if (!stamp) {
+    fs::remove(file, ec);
+    return;
+  }
+  json held = {{"workspace", stamp->workspace}, {"change", stamp->n}, {"snapshot", snapshot.id}, {"hash", snapshot.hash}};
+  fs::path part = file;
+  part += kPartSuffix;
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out << held.dump();
+    if (!out) {
+      fs::remove(part, ec);
+      fs::remove(file, ec);
+      return;
+    }
+  }
+  fs::rename(part, file, ec);
+  if (ec) fs::remove(part, ec);
+}
+
+bool SnapshotKeeper::holdsWorkspace() {
+  if (snapshots_.empty()) return false;
+  auto text = readWholeFile(folder_ / kHeldState);
+  if (!text) return false;
+  json held = json::parse(*text, nullptr, false);
+  auto text_of = [&](const char* name) {
+    auto it = held.is_object() ? held.find(name) : held.end();
+    return it != held.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  auto change = held.is_object() ? held.find("change") : held.end();
+  if (change == held.end() || !change->is_number_integer()) return false;
+  const Snapshot& newest = snapshots_.front();
+  if (text_of("snapshot") != newest.id || text_of("hash") != newest.hash) return false;
+  if (!source_ || !source_->ok()) source_ = std::make_unique<SourceConnection>(workspace_);
+  auto now = source_->changeStamp();
+  if (!now || now->workspace != text_of("workspace") || now->n != change->get<long long>()) return false;
+  copiedStamp_ = now;
+  copiedId_ = newest.id;
+  copiedVersion_ = source_->dataVersion();
+  return true;
+}
+
+bool SnapshotKeeper::heldStateLost() const {
+  return !copiedId_.empty() &&
+         std::none_of(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& s) { return s.id == copiedId_; });
 }
 
 bool SnapshotKeeper::changedSinceSnapshot() {
   if (!source_ || !source_->ok()) source_ = std::make_unique<SourceConnection>(workspace_);
   if (!source_->ok()) return false;
+  if (copiedStamp_) {
+    // The snapshot holding that state may have been set aside since.
+    return heldStateLost() || source_->changeStamp() != copiedStamp_;
+  }
   return copiedVersion_ < 0 || source_->dataVersion() != copiedVersion_;
 }
 

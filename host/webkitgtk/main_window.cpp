@@ -29,6 +29,7 @@
 #include "store_writer.h"
 #include "url_opener.h"
 #include "window_geometry.h"
+#include "window_presence.h"
 
 namespace tessaryn::host {
 namespace {
@@ -71,6 +72,7 @@ class MainWindow {
       backupOptions.settle = [this] { writer_.waitIdle(kCloseFlushLimit); };
       backupOptions.post = postToMainLoop;
       backups_.emplace(db->path(), std::move(backupOptions));
+      writer_.onCommitted([this] { backups_->written(); });
       bridge_.addOps(backups::kOpsPrefix, [this](const Request& r, Reply reply) {
         backups::handleBackupOp(*backups_, r, std::move(reply));
       });
@@ -78,6 +80,7 @@ class MainWindow {
   }
 
   ~MainWindow() {
+    writer_.onCommitted({});  // the snapshots go before the writer does
     if (activateHandler_) g_signal_handler_disconnect(app_, activateHandler_);
     if (geometrySave_) g_source_remove(geometrySave_);
   }
@@ -147,6 +150,7 @@ class MainWindow {
     g_signal_connect(view_, "context-menu", G_CALLBACK(&MainWindow::onContextMenu), nullptr);
     g_signal_connect(window_, "configure-event", G_CALLBACK(&MainWindow::onConfigure), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(&MainWindow::onWindowState), this);
+    presence_ = std::make_unique<WindowPresence>(GTK_WINDOW(window_), view_);
     // A second start of the app on this desktop brings this window forward.
     if (app_) activateHandler_ = g_signal_connect(app_, "activate", G_CALLBACK(&MainWindow::onActivate), this);
 
@@ -433,6 +437,7 @@ class MainWindow {
   std::unique_ptr<ScriptDialogs> scriptDialogs_;
   std::unique_ptr<CloseFlow> closeFlow_;
   std::unique_ptr<BookPrinter> printer_;
+  std::unique_ptr<WindowPresence> presence_;
   DarkPreference darkPreference_;
   PageLook look_;
   WindowGeometry geometry_;

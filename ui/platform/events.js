@@ -37,4 +37,6 @@ export const EV = Object.freeze({
   FOCUS_CHANGED: "focus:changed",
   // A focus session came to its end; the timer is already reset.
   FOCUS_ENDED: "focus:ended",
+  // The window came back to the screen or went away from it: { awake }.
+  PRESENCE_CHANGED: "presence:changed",
 });
