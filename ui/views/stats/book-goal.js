@@ -15,7 +15,8 @@ export function mountBookGoal(root, model, open) {
   function update() {
     queued = false;
     const target = model.targets().book;
-    root.hidden = !target;
+    // Touched only when it changes: the column must not be laid out again at each key.
+    if (root.hidden !== !target) root.hidden = !target;
     if (!target) return;
     const book = model.bookWords();
     const width = pct(book, target) + "%";
