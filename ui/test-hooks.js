@@ -2,7 +2,6 @@
 // when the app is driven by WebDriver: an author's page exposes nothing.
 import { ws } from "./model/state.js";
 import { save } from "./model/storage.js";
-import { adoptionUnderWay, projectJSON } from "./model/project-json.js";
 import { nwords, toText, valwords } from "./model/measures.js";
 import { sectionsOf } from "./model/order.js";
 import * as formatting from "./model/formatting.js";
@@ -41,8 +40,6 @@ export function installTestHooks(views) {
   globalThis.tessaryn = {
     ws,
     save,
-    projectJSON,
-    adopting: () => adoptionUnderWay(ws.beats),
     toText,
     nwords,
     valwords,

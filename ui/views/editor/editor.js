@@ -8,7 +8,6 @@ import { sectionsOf } from "../../model/order.js";
 import { noteMeasures, nwords } from "../../model/measures.js";
 import { isScript } from "../../model/formatting.js";
 import { versionCount } from "../../model/versions.js";
-import { knowJSON } from "../../model/project-json.js";
 import { el } from "../../toolkit/dom.js";
 import { applyLang, onLangApplied } from "../../toolkit/i18n.js";
 import { cardPosition, groupWord, wcText } from "../../toolkit/phrases.js";
@@ -40,7 +39,6 @@ export function mountEditor(root, commands) {
   // The full text as read by the area's tracker: { full, json, jsonEdit, words, valid }.
   function storeText(card, { full, json, jsonEdit, words, valid }) {
     noteMeasures(full, words, valid);
-    knowJSON(full, json, jsonEdit);
     card.full = full;
     wc();
     commands.editCard(card, { full });

@@ -1,0 +1,233 @@
+// A project as the store holds it: the order of its card ids, each card
+// without its versions (with its word count, which the snapshots' listing
+// reads), and each card's versions. A save writes what changed since the
+// last one: a keystroke its card, a move the order, a new or deleted card
+// the order and the card, together in one transaction.
+// A card's versions are read from the store the first time something reads
+// them: call ensureVersions() before, for anything that may read them.
+import * as kv from "../platform/kv.js";
+import { VERSION_COUNT_MEMBER, WORDS_MEMBER, cardKey, oldProjectKey, orderKey, versionsKey } from "../platform/keys.js";
+import { emit } from "../platform/hub.js";
+import { EV } from "../platform/events.js";
+import { nwords } from "./measures.js";
+import { versionsInMarkup } from "./text-form.js";
+
+// card -> { file, id, hist, count }: where it is stored, the versions list
+// last written (null while they are unread) and how many it holds. What
+// each key holds is the store's copy: it is compared with, never copied.
+const written = new WeakMap();
+// file -> the order's text last written or read
+const orders = new Map();
+
+const parsed = (text) => {
+  if (text === null) return null;
+  try {
+    return JSON.parse(text);
+  } catch {
+    return null;
+  }
+};
+const isRecord = (v) => v !== null && typeof v === "object" && !Array.isArray(v);
+const idText = (id) => String(id);
+
+// --- Versions read when first read ----------------------------------------
+
+function settle(card, hist) {
+  // Redefining keeps the member's place, which decides the card's JSON.
+  Object.defineProperty(card, "hist", { value: hist, writable: true, enumerable: true, configurable: true });
+}
+
+function readVersions(file, id) {
+  const text = kv.getItem(versionsKey(file, id));
+  if (text === null) return { hist: [], stored: null };
+  const stored = parsed(text);
+  // Those stored plain are converted here, and written converted at the next save.
+  if (Array.isArray(stored)) return { hist: versionsInMarkup(stored), stored };
+  emit(EV.NOTICE, { message: "⚠ les versions d'une cartouche étaient illisibles" });
+  return { hist: [], stored: null };
+}
+
+function leaveUnread(card, file, id) {
+  Object.defineProperty(card, "hist", {
+    enumerable: true,
+    configurable: true,
+    get() {
+      // Not here yet (ensureVersions was not awaited): read as none, and
+      // never written back as none.
+      if (!kv.isLoaded(versionsKey(file, id))) return [];
+      const { hist, stored } = readVersions(file, id);
+      const memo = written.get(card);
+      if (memo && memo.file === file && memo.id === id) memo.hist = stored === null ? null : stored.slice();
+      settle(card, hist);
+      return hist;
+    },
+    set(value) {
+      settle(card, value);
+    },
+  });
+}
+
+const unreadIn = (card) => {
+  const d = Object.getOwnPropertyDescriptor(card, "hist");
+  return Boolean(d && d.get);
+};
+
+// How many versions a card has, without reading them (null: unknown).
+export function storedVersionCount(card) {
+  const memo = written.get(card);
+  return memo && unreadIn(card) ? (memo.count ?? null) : null;
+}
+
+function unreadKeys(cards) {
+  const keys = [];
+  for (const card of cards) {
+    const memo = written.get(card);
+    if (memo && unreadIn(card) && !kv.isLoaded(versionsKey(memo.file, memo.id))) keys.push(versionsKey(memo.file, memo.id));
+  }
+  return keys;
+}
+
+// True when the versions of `cards` can be read now.
+export const versionsHere = (cards) => unreadKeys(cards).length === 0;
+
+// Resolves true once the versions of `cards` can be read (false when the
+// disk could not give them).
+export function ensureVersions(cards) {
+  return kv.whenAllLoaded(unreadKeys(cards));
+}
+
+// --- Reading ---------------------------------------------------------------
+
+// The keys a project's cards are read from, beyond its order.
+export function cardKeysOf(file) {
+  const order = parsed(kv.getItem(orderKey(file)));
+  return Array.isArray(order) ? order.map((id) => cardKey(file, idText(id))) : [];
+}
+
+// Resolves true once the project's order, cards (and an older value, if
+// any) are here.
+export async function projectHere(file) {
+  if (!(await kv.whenAllLoaded([orderKey(file), oldProjectKey(file)]))) return false;
+  return kv.whenAllLoaded(cardKeysOf(file));
+}
+
+// The project's cards, made records by `normCard`, or null when nothing is
+// stored for it. A project an older version stored whole is read from that
+// value, and written as its cards at the next save.
+export function readProject(file, normCard) {
+  const order = parsed(kv.getItem(orderKey(file)));
+  if (!Array.isArray(order)) {
+    const old = parsed(kv.getItem(oldProjectKey(file)));
+    return Array.isArray(old) ? old.map(normCard) : null;
+  }
+  const cards = [];
+  for (const raw of order) {
+    const id = idText(raw);
+    const stored = parsed(kv.getItem(cardKey(file, id)));
+    if (!isRecord(stored)) continue;
+    const count = Number.isInteger(stored[VERSION_COUNT_MEMBER]) ? stored[VERSION_COUNT_MEMBER] : null;
+    delete stored[WORDS_MEMBER];
+    delete stored[VERSION_COUNT_MEMBER];
+    const card = normCard(stored);
+    // The id names the keys: it stays the one stored.
+    card.id = raw;
+    written.set(card, { file, id, hist: null, count });
+    leaveUnread(card, file, id);
+    cards.push(card);
+  }
+  orders.set(file, JSON.stringify(order));
+  return cards;
+}
+
+// --- Writing ---------------------------------------------------------------
+
+// The card as stored: its members but the versions, then its word count and
+// how many versions it has (read without reading them).
+function headOf(card, count) {
+  const head = {};
+  for (const name of Object.keys(card)) if (name !== "hist") head[name] = card[name];
+  head[WORDS_MEMBER] = nwords(card.full);
+  if (count !== null) head[VERSION_COUNT_MEMBER] = count;
+  return JSON.stringify(head);
+}
+
+const sameList = (a, b) => a.length === b.length && a.every((entry, k) => entry === b[k]);
+
+// The writes that bring the stored project `file` to `cards`. `edited`: the
+// cards changed since the last save when the caller knows them (the others
+// are then not compared), or null.
+export function projectWrites(file, cards, edited = null) {
+  const known = edited === null || edited === undefined ? null : new Set(Array.isArray(edited) ? edited : [edited]);
+  const writes = [];
+  const ids = [];
+  const seen = new Set();
+  for (const card of cards) {
+    let id = idText(card.id);
+    // Two cards under one id would share their keys: the second gets its own.
+    if (card.id === undefined || card.id === null || card.id === "" || seen.has(id)) {
+      card.id = "c_" + (globalThis.crypto?.randomUUID?.() ?? Date.now().toString(36) + Math.random().toString(36).slice(2));
+      id = card.id;
+    }
+    seen.add(id);
+    ids.push(card.id);
+    let memo = written.get(card);
+    const ours = memo && memo.file === file && memo.id === id;
+    if (ours && known && !known.has(card)) continue;
+    const unread = ours && unreadIn(card);
+    if (!ours) {
+      if (unreadIn(card)) void card.hist; // a card carried from another project brings its versions
+      memo = { file, id, hist: null, count: null };
+      written.set(card, memo);
+    }
+    const hist = unread ? null : card.hist;
+    const count = unread ? memo.count : Array.isArray(hist) ? hist.length : null;
+    const head = headOf(card, count);
+    if (head !== kv.getItem(cardKey(file, id))) writes.push([cardKey(file, id), head]);
+    memo.count = count;
+    if (unread || hist === undefined) continue;
+    if (Array.isArray(hist) && memo.hist && sameList(hist, memo.hist)) continue;
+    const text = JSON.stringify(hist) ?? "null";
+    if (text !== kv.getItem(versionsKey(file, id))) writes.push([versionsKey(file, id), text]);
+    memo.hist = Array.isArray(hist) ? hist.slice() : null;
+  }
+  const order = JSON.stringify(ids);
+  const previous = orders.get(file) ?? kv.getItem(orderKey(file));
+  if (order !== previous) {
+    writes.push([orderKey(file), order]);
+    const kept = new Set(ids.map(idText));
+    const before = parsed(previous);
+    for (const gone of Array.isArray(before) ? before : []) {
+      if (kept.has(idText(gone))) continue;
+      writes.push([cardKey(file, idText(gone)), null], [versionsKey(file, idText(gone)), null]);
+    }
+    orders.set(file, order);
+  }
+  // Read from an older version's value: that value goes with this write.
+  if (kv.getItem(oldProjectKey(file)) !== null) writes.push([oldProjectKey(file), null]);
+  return writes;
+}
+
+// Resolves true once the project's changes are committed (at once when none).
+export function saveProject(file, cards, edited = null) {
+  return kv.setMany(projectWrites(file, cards, edited), { overwrite: true });
+}
+
+// Removes a stored project's cards, in one transaction.
+export function removeProject(file) {
+  const writes = [[orderKey(file), null], [oldProjectKey(file), null]];
+  const order = parsed(orders.get(file) ?? kv.getItem(orderKey(file)));
+  for (const id of Array.isArray(order) ? order : [])
+    writes.push([cardKey(file, idText(id)), null], [versionsKey(file, idText(id)), null]);
+  orders.delete(file);
+  return kv.setMany(writes, { overwrite: true });
+}
+
+// The project's cards as a project file holds them (each with its
+// versions), read from the store; null when nothing is stored for it.
+export async function projectJson(file, normCard) {
+  if (!(await projectHere(file))) return null;
+  const cards = readProject(file, normCard);
+  if (cards === null) return null;
+  if (!(await ensureVersions(cards))) return null;
+  return JSON.stringify(cards);
+}
