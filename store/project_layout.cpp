@@ -103,7 +103,9 @@ std::optional<Layout> layoutOf(std::string_view file, std::string_view value) {
     head.erase("hist");
     layout.ops.push_back(Op::set(keys::cardKey(file, name), dumped(head)));
     if (card.contains("hist")) layout.ops.push_back(Op::set(keys::versionsKey(file, name), dumped(card["hist"])));
-    // As it reads back: the versions come last.
+    // As it reads back: no counts, the versions last.
+    head.erase(std::string(keys::kWordsMember));
+    head.erase(std::string(keys::kVersionCountMember));
     if (card.contains("hist")) {
       json hist = card["hist"];
       head["hist"] = std::move(hist);
