@@ -19,7 +19,7 @@ using tessaryn::store::KvStore;
 
 constexpr const char* kUsage =
     "usage: tessaryn-kv DB get KEY | dump | pieces KEY | project FILE | set KEY < value | remove KEY |\n"
-    "       lock SECONDS\n"
+    "       put-project FILE < cards | lock SECONDS\n"
     "       tessaryn-kv --help | --version\n";
 
 constexpr const char* kHelp =
@@ -33,6 +33,8 @@ constexpr const char* kHelp =
     "                project file: its cards in order, each with its versions\n"
     "  set KEY       store standard input under KEY\n"
     "  remove KEY    remove KEY\n"
+    "  put-project FILE  store the card list on standard input (a project file's cards)\n"
+    "                as the project FILE: its order, cards and versions\n"
     "  lock SECONDS  hold the database's write lock that long, as another program might\n"
     "\n"
     "Exit status: 0 success, 1 missing key or refused by the store, 2 bad usage.\n";
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  if (argc < 4 || (command != "set" && command != "remove")) return usage();
+  if (argc < 4 || (command != "set" && command != "remove" && command != "put-project")) return usage();
   tessaryn::store::Opening opening;
   auto store = KvStore::open(argv[1], opening);
   if (!store || store->readOnly()) return fail(opening.reason);
@@ -108,6 +110,11 @@ int main(int argc, char** argv) {
   if (command == "set") {
     std::string value((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
     status = store->set(argv[3], value);
+  } else if (command == "put-project") {
+    std::string value((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    auto layout = tessaryn::store::layoutOf(argv[3], value);
+    if (!layout) return fail("standard input is not a list of cards");
+    status = store->apply(layout->ops);
   } else {
     status = store->remove(argv[3]);
   }

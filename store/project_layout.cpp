@@ -1,6 +1,7 @@
 #include "project_layout.h"
 
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 
 #include "page_keys.h"
@@ -44,22 +45,59 @@ std::string idOf(const json& card) {
   return {};
 }
 
+// The counts are written last: {…,"w":12,"n":3}, {…,"w":12} or {…,"n":3}.
+const std::regex& countsAtEnd() {
+  static const std::regex counts("(,?\"" + std::string(keys::kWordsMember) + "\":(\\d+))?(,?\"" +
+                                 std::string(keys::kVersionCountMember) + "\":\\d+)?\\}$");
+  return counts;
+}
+
+// The card's text without the counts the page stored with it (a JSON
+// object's text), or nothing when it is not an object.
+std::optional<std::string> ownMembers(const std::string& card) {
+  if (card.size() < 2 || card.front() != '{' || card.back() != '}') return std::nullopt;
+  std::smatch found;
+  // Only the tail is searched: a chapter's text is never scanned.
+  const size_t tail = card.size() > 64 ? card.size() - 64 : 0;
+  std::string end = card.substr(tail);
+  if (!std::regex_search(end, found, countsAtEnd())) return card;
+  return card.substr(0, tail + found.position(0)) + "}";
+}
+
+std::size_t wordsOf(const std::string& card) {
+  const size_t tail = card.size() > 64 ? card.size() - 64 : 0;
+  std::string end = card.substr(tail);
+  std::smatch found;
+  if (!std::regex_search(end, found, countsAtEnd()) || !found[2].matched) return 0;
+  return std::stoull(found[2].str());
+}
+
 }  // namespace
 
 std::optional<std::string> assembleProject(const Lookup& get, std::string_view file) {
   auto order = orderOf(get, file);
   if (!order) return std::nullopt;
-  json cards = json::array();
+  // Put together as text: a card is never parsed, so whatever JSON the page
+  // wrote (a lone surrogate's escape included) comes back byte for byte.
+  std::string out = "[";
   for (const auto& id : *order) {
     std::string name = id.is_string() ? id.get<std::string>() : dumped(id);
-    auto card = parsedAt(get, keys::cardKey(file, name));
-    if (!card || !card->is_object()) continue;
-    card->erase(std::string(keys::kWordsMember));
-    card->erase(std::string(keys::kVersionCountMember));
-    if (auto versions = parsedAt(get, keys::versionsKey(file, name))) (*card)["hist"] = std::move(*versions);
-    cards.push_back(std::move(*card));
+    auto card = get(keys::cardKey(file, name));
+    if (!card) continue;
+    auto stored = ownMembers(*card);
+    if (!stored) continue;
+    if (out.size() > 1) out += ',';
+    if (auto versions = get(keys::versionsKey(file, name))) {
+      stored->pop_back();  // the closing brace
+      if (stored->size() > 1) *stored += ',';
+      *stored += "\"hist\":";
+      *stored += *versions;
+      *stored += '}';
+    }
+    out += *stored;
   }
-  return dumped(cards);
+  out += ']';
+  return out;
 }
 
 std::optional<ProjectMeasure> measureProject(const Lookup& get, std::string_view file) {
@@ -68,11 +106,10 @@ std::optional<ProjectMeasure> measureProject(const Lookup& get, std::string_view
   ProjectMeasure measure;
   for (const auto& id : *order) {
     std::string name = id.is_string() ? id.get<std::string>() : dumped(id);
-    auto card = parsedAt(get, keys::cardKey(file, name));
-    if (!card || !card->is_object()) continue;
+    auto card = get(keys::cardKey(file, name));
+    if (!card || !ownMembers(*card)) continue;
     ++measure.cards;
-    auto words = card->find(std::string(keys::kWordsMember));
-    if (words != card->end() && words->is_number_unsigned()) measure.words += words->get<std::size_t>();
+    measure.words += wordsOf(*card);
   }
   return measure;
 }
@@ -101,6 +138,9 @@ std::optional<Layout> layoutOf(std::string_view file, std::string_view value) {
     order.push_back(name);
     json head = card;
     head.erase("hist");
+    // How many versions it has, read without reading them.
+    if (card.contains("hist") && card["hist"].is_array())
+      head[std::string(keys::kVersionCountMember)] = card["hist"].size();
     layout.ops.push_back(Op::set(keys::cardKey(file, name), dumped(head)));
     if (card.contains("hist")) layout.ops.push_back(Op::set(keys::versionsKey(file, name), dumped(card["hist"])));
     // As it reads back: no counts, the versions last.

@@ -2,6 +2,7 @@
 // when the app is driven by WebDriver: an author's page exposes nothing.
 import { ws } from "./model/state.js";
 import { save } from "./model/storage.js";
+import { ensureVersions } from "./model/card-store.js";
 import { nwords, toText, valwords } from "./model/measures.js";
 import { sectionsOf } from "./model/order.js";
 import * as formatting from "./model/formatting.js";
@@ -40,6 +41,7 @@ export function installTestHooks(views) {
   globalThis.tessaryn = {
     ws,
     save,
+    ensureVersions,
     toText,
     nwords,
     valwords,

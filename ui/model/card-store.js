@@ -18,6 +18,8 @@ import { versionsInMarkup } from "./text-form.js";
 const written = new WeakMap();
 // file -> the order's text last written or read
 const orders = new Map();
+// Projects read from an older version's value: it goes once they are written.
+const fromOld = new Set();
 
 const parsed = (text) => {
   if (text === null) return null;
@@ -118,7 +120,9 @@ export function readProject(file, normCard) {
   const order = parsed(kv.getItem(orderKey(file)));
   if (!Array.isArray(order)) {
     const old = parsed(kv.getItem(oldProjectKey(file)));
-    return Array.isArray(old) ? old.map(normCard) : null;
+    if (!Array.isArray(old)) return null;
+    fromOld.add(file);
+    return old.map(normCard);
   }
   const cards = [];
   for (const raw of order) {
@@ -203,7 +207,7 @@ export function projectWrites(file, cards, edited = null) {
     orders.set(file, order);
   }
   // Read from an older version's value: that value goes with this write.
-  if (kv.getItem(oldProjectKey(file)) !== null) writes.push([oldProjectKey(file), null]);
+  if (fromOld.delete(file)) writes.push([oldProjectKey(file), null]);
   return writes;
 }
 
@@ -214,7 +218,8 @@ export function saveProject(file, cards, edited = null) {
 
 // Removes a stored project's cards, in one transaction.
 export function removeProject(file) {
-  const writes = [[orderKey(file), null], [oldProjectKey(file), null]];
+  const writes = [[orderKey(file), null]];
+  if (kv.getItem(oldProjectKey(file)) !== null) writes.push([oldProjectKey(file), null]);
   const order = parsed(orders.get(file) ?? kv.getItem(orderKey(file)));
   for (const id of Array.isArray(order) ? order : [])
     writes.push([cardKey(file, idText(id)), null], [versionsKey(file, idText(id)), null]);

@@ -4,9 +4,9 @@ import * as kv from "../platform/kv.js";
 import { emit } from "../platform/hub.js";
 import { EV } from "../platform/events.js";
 import { ws } from "./state.js";
-import { KEY, PREFIX } from "../platform/keys.js";
-import { DEFAULT_FILE, normCard, slug } from "./records.js";
-import { readProject, saveProject } from "./card-store.js";
+import { KEY, PREFIX, oldProjectKey, orderKey } from "../platform/keys.js";
+import { DEFAULT_FILE, slug } from "./records.js";
+import { saveProject } from "./card-store.js";
 
 // Told once per run of refusals, not at every keystroke of it.
 kv.setRefusalHandler((reason) => emit(EV.SAVE_REFUSED, { reason }));
@@ -64,20 +64,21 @@ export function save(edited = null) {
 }
 
 const nonEmptyList = (v) => Array.isArray(v) && v.length > 0;
+const stored = (file) => kv.getItem(orderKey(file)) !== null || kv.getItem(oldProjectKey(file)) !== null;
 
 export function migrate() {
   try {
     if (kv.getItem(KEY.oldMigrated) !== null) return;
+    // Into the layout that followed (one value per project), which is read
+    // as it is and written as its cards at the next save.
     const single = lsGet(KEY.oldSingle);
-    if (nonEmptyList(single) && readProject(DEFAULT_FILE, normCard) === null) {
-      saveProject(DEFAULT_FILE, single.map(normCard));
-    }
+    if (nonEmptyList(single) && !stored(DEFAULT_FILE)) kv.setItem(oldProjectKey(DEFAULT_FILE), JSON.stringify(single));
     const meta = lsGet(KEY.oldMeta);
     if (meta && typeof meta === "object" && Array.isArray(meta.list)) {
       for (const p of meta.list) {
         const cards = lsGet(PREFIX.oldProject + p.id);
         const file = slug(p.name) + ".js";
-        if (nonEmptyList(cards) && readProject(file, normCard) === null) saveProject(file, cards.map(normCard));
+        if (nonEmptyList(cards) && !stored(file)) kv.setItem(oldProjectKey(file), JSON.stringify(cards));
       }
     }
     kv.setItem(KEY.oldMigrated, "1");

@@ -271,17 +271,22 @@ export function setMany(pairs, { overwrite = false } = {}) {
       writes.push(write);
     }
   }
-  if (!writes.length) return Promise.resolve(true);
-  if (!hostAvailable()) return Promise.resolve(false);
-  resendRefused();
-  return send(writes);
+  if (!hostAvailable()) return Promise.resolve(!writes.length && !refused.size);
+  // What was refused before goes again, in the same transaction.
+  const mine = new Set(writes.map((w) => w.key));
+  const all = [...takeRefused().filter((w) => !mine.has(w.key)), ...writes];
+  return all.length ? send(all) : Promise.resolve(true);
+}
+
+function takeRefused() {
+  const again = [...refused].map(([key, value]) => (value === null ? { key, erase: true } : { key, value }));
+  refused.clear();
+  return again;
 }
 
 function resendRefused() {
-  if (!refused.size) return;
-  const again = [...refused].map(([key, value]) => (value === null ? { key, erase: true } : { key, value }));
-  refused.clear();
-  send(again);
+  const again = takeRefused();
+  if (again.length) send(again);
 }
 
 // Resolves true once the value is committed, false if the host refused it
