@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
     std::string value((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
     auto layout = tessaryn::store::layoutOf(argv[3], value);
     if (!layout) return fail("standard input is not a list of cards");
+    layout->ops.push_back(tessaryn::store::uncountedOp(*store, {argv[3]}));
     status = store->apply(layout->ops);
   } else {
     status = store->remove(argv[3]);

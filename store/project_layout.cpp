@@ -1,6 +1,7 @@
 #include "project_layout.h"
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <regex>
 #include <set>
 
@@ -157,6 +158,17 @@ std::optional<Layout> layoutOf(std::string_view file, std::string_view value) {
   return layout;
 }
 
+Op uncountedOp(const KvStore& db, const std::vector<std::string>& files) {
+  json list = json::array();
+  if (auto stored = db.get(std::string(keys::kUncounted))) {
+    json before = json::parse(*stored, nullptr, false);
+    if (before.is_array()) list = std::move(before);
+  }
+  for (const auto& file : files)
+    if (std::find(list.begin(), list.end(), json(file)) == list.end()) list.push_back(file);
+  return Op::set(std::string(keys::kUncounted), dumped(list));
+}
+
 bool hasOldProjects(const KvStore& db) {
   for (const auto& info : db.list())
     if (std::string_view(info.key).starts_with(keys::kProjectPrefix)) return true;
@@ -182,6 +194,7 @@ std::vector<std::string> migrateProjects(KvStore& db, const std::function<void(c
     auto stored = assembleProject(get, file);
     if (!stored) {
       // Stored whole in one transaction, or not at all.
+      layout->ops.push_back(uncountedOp(db, {file}));
       if (!db.apply(layout->ops)) {
         left.push_back(file);
         continue;

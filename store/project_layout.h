@@ -46,6 +46,10 @@ std::optional<Layout> layoutOf(std::string_view file, std::string_view value);
 // Returns the files that could not be converted (left as they were).
 std::vector<std::string> migrateProjects(KvStore& db, const std::function<void(const char*)>& step = {});
 
+// Notes that `files` were stored without the page's word counts (the page
+// counts them after its first frame): the op that records it.
+Op uncountedOp(const KvStore& db, const std::vector<std::string>& files);
+
 // True when the workspace still holds a project in the older layout.
 bool hasOldProjects(const KvStore& db);
 

@@ -6,7 +6,7 @@
 // A card's versions are read from the store the first time something reads
 // them: call ensureVersions() before, for anything that may read them.
 import * as kv from "../platform/kv.js";
-import { VERSION_COUNT_MEMBER, WORDS_MEMBER, cardKey, oldProjectKey, orderKey, versionsKey } from "../platform/keys.js";
+import { KEY, VERSION_COUNT_MEMBER, WORDS_MEMBER, cardKey, oldProjectKey, orderKey, versionsKey } from "../platform/keys.js";
 import { emit } from "../platform/hub.js";
 import { EV } from "../platform/events.js";
 import { nwords } from "./measures.js";
@@ -127,15 +127,21 @@ export function readProject(file, normCard) {
   const cards = [];
   for (const raw of order) {
     const id = idText(raw);
-    const stored = parsed(kv.getItem(cardKey(file, id)));
+    const text = kv.getItem(cardKey(file, id));
+    const stored = parsed(text);
     if (!isRecord(stored)) continue;
     const count = Number.isInteger(stored[VERSION_COUNT_MEMBER]) ? stored[VERSION_COUNT_MEMBER] : null;
+    const counted = Number.isInteger(stored[WORDS_MEMBER]);
     delete stored[WORDS_MEMBER];
     delete stored[VERSION_COUNT_MEMBER];
     const card = normCard(stored);
     // The id names the keys: it stays the one stored.
     card.id = raw;
-    written.set(card, { file, id, hist: null, count });
+    // A card read otherwise than the page writes it (stored by an older
+    // version, plain text) is written at the next save, edited or not.
+    const noVersions = kv.isLoaded(versionsKey(file, id)) && kv.getItem(versionsKey(file, id)) === null;
+    const dirty = noVersions || JSON.stringify(members(card)) !== text.replace(COUNTS, "}");
+    written.set(card, { file, id, hist: null, count, counted, dirty });
     leaveUnread(card, file, id);
     cards.push(card);
   }
@@ -147,9 +153,17 @@ export function readProject(file, normCard) {
 
 // The card as stored: its members but the versions, then its word count and
 // how many versions it has (read without reading them).
-function headOf(card, count) {
+function members(card) {
   const head = {};
   for (const name of Object.keys(card)) if (name !== "hist") head[name] = card[name];
+  return head;
+}
+
+// The counts at the end of a stored card: ,"w":12,"n":3}
+const COUNTS = new RegExp(`(,?"${WORDS_MEMBER}":\\d+)?(,?"${VERSION_COUNT_MEMBER}":\\d+)?\\}$`);
+
+function headOf(card, count) {
+  const head = members(card);
   head[WORDS_MEMBER] = nwords(card.full);
   if (count !== null) head[VERSION_COUNT_MEMBER] = count;
   return JSON.stringify(head);
@@ -176,17 +190,19 @@ export function projectWrites(file, cards, edited = null) {
     ids.push(card.id);
     let memo = written.get(card);
     const ours = memo && memo.file === file && memo.id === id;
-    if (ours && known && !known.has(card)) continue;
+    if (ours && known && !known.has(card) && !memo.dirty) continue;
+    if (ours) memo.dirty = false;
     const unread = ours && unreadIn(card);
     if (!ours) {
       if (unreadIn(card)) void card.hist; // a card carried from another project brings its versions
-      memo = { file, id, hist: null, count: null };
+      memo = { file, id, hist: null, count: null, counted: true };
       written.set(card, memo);
     }
     const hist = unread ? null : card.hist;
     const count = unread ? memo.count : Array.isArray(hist) ? hist.length : null;
     const head = headOf(card, count);
     if (head !== kv.getItem(cardKey(file, id))) writes.push([cardKey(file, id), head]);
+    memo.counted = true;
     memo.count = count;
     if (unread || hist === undefined) continue;
     if (Array.isArray(hist) && memo.hist && sameList(hist, memo.hist)) continue;
@@ -214,6 +230,46 @@ export function projectWrites(file, cards, edited = null) {
 // Resolves true once the project's changes are committed (at once when none).
 export function saveProject(file, cards, edited = null) {
   return kv.setMany(projectWrites(file, cards, edited), { overwrite: true });
+}
+
+// A stored card's text with its word count added before its version count
+// (where the host reads them), the rest left exactly as stored.
+function withWords(text, words) {
+  const tail = new RegExp(`(,?"${VERSION_COUNT_MEMBER}":\\d+)?\\}$`).exec(text);
+  const at = tail ? tail.index : text.length - 1;
+  const member = (at > 1 ? "," : "") + JSON.stringify(WORDS_MEMBER) + ":" + words;
+  return text.slice(0, at) + member + (tail?.[1] ? "," + tail[1].replace(/^,/, "") : "") + "}";
+}
+
+// The writes that store the word count of the cards read without one (a
+// project an older version stored): the snapshots' listing reads it.
+export function missingCounts(file, cards) {
+  const writes = [];
+  for (const card of cards) {
+    const memo = written.get(card);
+    if (!memo || memo.file !== file || memo.counted) continue;
+    memo.counted = true;
+    const key = cardKey(file, memo.id);
+    const text = kv.getItem(key);
+    if (text !== null && text.startsWith("{") && !COUNTS.exec(text)?.[1]) writes.push([key, withWords(text, nwords(card.full))]);
+  }
+  return writes;
+}
+
+// Counts the projects stored without counts, one at a time (the current one
+// from its cards shown), each with its note cleared in the same transaction.
+// `readCards(file)` gives a project's cards.
+export async function storeMissingCounts(current, readCards) {
+  for (;;) {
+    const list = parsed(kv.getItem(KEY.uncounted));
+    if (!Array.isArray(list) || !list.length) return true;
+    const [file] = list;
+    const cards = (await projectHere(file)) ? (file === current.file ? current.cards : readCards(file)) : null;
+    const writes = cards ? missingCounts(file, cards) : [];
+    const rest = list.filter((f) => f !== file);
+    writes.push([KEY.uncounted, rest.length ? JSON.stringify(rest) : null]);
+    if (!(await kv.setMany(writes, { overwrite: true }))) return false;
+  }
 }
 
 // Removes a stored project's cards, in one transaction.

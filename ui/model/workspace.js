@@ -7,7 +7,7 @@ import { ws } from "./state.js";
 import { DEFAULT_FILE, DEFAULT_NAME, curProjType, normCard, seedCards } from "./records.js";
 import { KEY, notesKey } from "../platform/keys.js";
 import { lsGet, storeNewProject } from "./storage.js";
-import { projectHere, readProject } from "./card-store.js";
+import { projectHere, readProject, storeMissingCounts } from "./card-store.js";
 
 const notice = (message) => emit(EV.NOTICE, { message });
 
@@ -19,6 +19,11 @@ export function afterLoad() {
   ws.CUR_TYPE = curProjType();
   emit(EV.PROJECT_LOADED);
 }
+
+// Cards stored without their word count (a project an older version
+// stored) are counted once it shows: main.js calls this after its frame.
+export const storeCounts = () =>
+  storeMissingCounts({ file: ws.PROJ_FILE, cards: ws.beats }, (file) => readProject(file, normCard) ?? []);
 
 export function loadProject(file) {
   ws.PROJ_FILE = file;

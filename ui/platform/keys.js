@@ -14,6 +14,7 @@ export const KEY = Object.freeze({
   penName: "qelm:pseudo",
   news: "qelm:news",
   idleDelay: "qelm:idledelay",
+  uncounted: "qelm:uncounted", // projects whose cards were stored without the page's word counts
   oldMigrated: "qelm:migrated2", // older: set once the keys below were converted
   oldSingle: "qelm", // first layout: one project's card list
   oldMeta: "qelm:meta", // first layout: the project list
