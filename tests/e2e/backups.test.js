@@ -298,7 +298,7 @@ test("deleting a cartouche, restoring a version, importing over a project and im
   await tookFirst(2, "suppression-carte", value);
 
   // Opening the history records the text as a version first.
-  await app.exec("tessaryn.openHistory(0); tessaryn.showVersion(0)");
+  await app.exec("return tessaryn.openHistory(0).then(() => { tessaryn.showVersion(0) })");
   value = await ovr();
   await app.exec("setTimeout(() => tessaryn.restoreVersion())");
   await answerBox(app, true);

@@ -110,7 +110,7 @@ test("a card whose stored versions are not JSON: the project opens, its history 
   const app = await start({ profile });
   assert.deepEqual(await app.exec("return tessaryn.ws.beats.map((c) => [c.t, c.full])"), [["Abîmée", "<div>un</div>"], ["Lisible", "<div>deux</div>"]]);
   // Its history is read as it opens: the author is told, and it holds only the text recorded on opening it.
-  await app.exec("tessaryn.openHistory(0)");
+  await app.exec("return tessaryn.openHistory(0)");
   await until(async () => (await app.exec("return document.getElementById('save').textContent")) === "⚠ les versions d'une cartouche étaient illisibles", "nothing said");
   await until(async () => (await app.exec("return document.querySelectorAll('#list .hl-entry').length")) === 1, "the list is not the one recorded text");
   const saved = await app.exec("tessaryn.ws.beats[1].full += '<div>trois</div>'; return tessaryn.save()");

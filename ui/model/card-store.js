@@ -142,7 +142,8 @@ export function readProject(file, normCard) {
     const noVersions = kv.isLoaded(versionsKey(file, id)) && kv.getItem(versionsKey(file, id)) === null;
     const dirty = noVersions || JSON.stringify(members(card)) !== text.replace(COUNTS, "}");
     written.set(card, { file, id, hist: null, count, counted, dirty });
-    leaveUnread(card, file, id);
+    // None stored: there is nothing to read (the page holds none, and writes that).
+    if (!noVersions) leaveUnread(card, file, id);
     cards.push(card);
   }
   orders.set(file, JSON.stringify(order));
@@ -192,7 +193,8 @@ export function projectWrites(file, cards, edited = null) {
     const ours = memo && memo.file === file && memo.id === id;
     if (ours && known && !known.has(card) && !memo.dirty) continue;
     if (ours) memo.dirty = false;
-    const unread = ours && unreadIn(card);
+    // Versions here already are read (those stored plain are then written converted).
+    const unread = ours && unreadIn(card) && !kv.isLoaded(versionsKey(file, id));
     if (!ours) {
       if (unreadIn(card)) void card.hist; // a card carried from another project brings its versions
       memo = { file, id, hist: null, count: null, counted: true };
