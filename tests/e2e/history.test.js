@@ -65,7 +65,9 @@ test("leaving a changed card records it, an unchanged one records nothing; a for
   Object.assign(cards[0], { full: "un deux", hist: [] });
   Object.assign(cards[2], { full: "trois", hist: [{ ts: 1, full: "trois" }] });
   const app = await start(profiles, projectStore(cards), ENV);
-  const versions = async () => app.exec("return tessaryn.ws.beats.map((c) => (c.hist || []).map((v) => v.full))");
+  // Versions are read from the disk when something reads them: here, all of them.
+  const versions = async () =>
+    app.exec("return tessaryn.ensureVersions(tessaryn.ws.beats).then(() => tessaryn.ws.beats.map((c) => (c.hist || []).map((v) => v.full)))");
 
   await clickCard(app, 0);
   assert.equal(await countButton(app), "📜 Voir l'historique (0)");

@@ -91,7 +91,13 @@ test("other projects stay on disk until asked for, then arrive whole", async () 
     { name: "Autre", file: "autre.js" },
   ];
   const app = await start({
-    store: { "qelm:idx": JSON.stringify(idx), "qelm:cur": "un.js", "qelm:ovr:un.js": JSON.stringify(novel(2, 10)), "qelm:ovr:autre.js": JSON.stringify(other) },
+    store: {
+      "qelm:idx": JSON.stringify(idx),
+      "qelm:cur": "un.js",
+      "qelm:ovr:un.js": JSON.stringify(novel(2, 10)),
+      "qelm:ovr:autre.js": JSON.stringify(other),
+      "qelm:uncounted": "[]", // counted already: nothing reads it after start
+    },
   });
   const card = "qelm:card:autre.js:c_19";
   assert.deepEqual(await app.exec(`return [tessarynStore.keys().includes('${card}'), tessarynStore.getItem('${card}')]`), [true, null]);
@@ -110,8 +116,11 @@ test("a card whose stored versions are not JSON: the project opens, its history 
   const app = await start({ profile });
   assert.deepEqual(await app.exec("return tessaryn.ws.beats.map((c) => [c.t, c.full])"), [["Abîmée", "<div>un</div>"], ["Lisible", "<div>deux</div>"]]);
   // Its history is read as it opens: the author is told, and it holds only the text recorded on opening it.
+  await app.exec(`window.__said = [];
+    new MutationObserver(() => __said.push(document.getElementById('save').textContent))
+      .observe(document.getElementById('save'), { childList: true, characterData: true, subtree: true });`);
   await app.exec("return tessaryn.openHistory(0)");
-  await until(async () => (await app.exec("return document.getElementById('save').textContent")) === "⚠ les versions d'une cartouche étaient illisibles", "nothing said");
+  await until(async () => (await app.exec("return __said")).includes("⚠ les versions d'une cartouche étaient illisibles"), "nothing said");
   await until(async () => (await app.exec("return document.querySelectorAll('#list .hl-entry').length")) === 1, "the list is not the one recorded text");
   const saved = await app.exec("tessaryn.ws.beats[1].full += '<div>trois</div>'; return tessaryn.save()");
   assert.equal(saved, true);

@@ -36,8 +36,8 @@ function option(value, text, selected) {
 export function mountEditor(root, commands) {
   const part = (id) => root.querySelector("#" + id);
   const selected = () => ws.beats[ws.sel];
-  // The full text as read by the area's tracker: { full, json, jsonEdit, words, valid }.
-  function storeText(card, { full, json, jsonEdit, words, valid }) {
+  // The full text as read by the area's tracker: { full, words, valid }.
+  function storeText(card, { full, words, valid }) {
     noteMeasures(full, words, valid);
     card.full = full;
     wc();
