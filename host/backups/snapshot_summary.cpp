@@ -42,17 +42,27 @@ store::Lookup lookupIn(const std::map<std::string, std::string>& values) {
 // Fills cards and words (the counts the page stored with each card); false
 // when nothing usable is stored for the project.
 bool measure(const std::map<std::string, std::string>& values, ProjectSummary& project) {
-  auto measured = store::measureProject(lookupIn(values), project.file);
-  if (!measured || measured->cards == 0) return false;
-  project.cards = measured->cards;
-  project.words = measured->words;
+  if (auto measured = store::measureProject(lookupIn(values), project.file)) {
+    if (measured->cards == 0) return false;
+    project.cards = measured->cards;
+    project.words = measured->words;
+    return true;
+  }
+  // A snapshot taken before the conversion holds the project whole; its
+  // words were never counted by the page.
+  auto old = parsed(values, keys::oldProjectKey(project.file));
+  if (!old || !old->is_array() || old->empty()) return false;
+  project.cards = old->size();
   return true;
 }
 
 }  // namespace
 
 std::optional<std::string> projectJson(const std::map<std::string, std::string>& values, const std::string& file) {
-  return store::assembleProject(lookupIn(values), file);
+  if (auto cards = store::assembleProject(lookupIn(values), file)) return cards;
+  auto old = values.find(keys::oldProjectKey(file));
+  if (old == values.end()) return std::nullopt;
+  return old->second;
 }
 
 std::string contentHash(const std::map<std::string, std::string>& values) {
@@ -84,13 +94,14 @@ std::vector<ProjectSummary> projectsOf(const std::map<std::string, std::string>&
     if (!named.insert(entry.file).second) continue;
     if (measure(values, entry)) out.push_back(std::move(entry));
   }
-  const std::string orders(keys::kOrderPrefix);
-  for (auto it = values.lower_bound(orders); it != values.end(); ++it) {
-    if (!std::string_view(it->first).starts_with(orders)) break;
-    ProjectSummary orphan{it->first.substr(orders.size()), "", "", 0, 0, false};
-    if (named.count(orphan.file)) continue;
-    orphan.name = orphan.file;
-    if (measure(values, orphan)) out.push_back(std::move(orphan));
+  for (const std::string prefix : {std::string(keys::kOrderPrefix), std::string(keys::kProjectPrefix)}) {
+    for (auto it = values.lower_bound(prefix); it != values.end(); ++it) {
+      if (!std::string_view(it->first).starts_with(prefix)) break;
+      ProjectSummary orphan{it->first.substr(prefix.size()), "", "", 0, 0, false};
+      if (!named.insert(orphan.file).second) continue;
+      orphan.name = orphan.file;
+      if (measure(values, orphan)) out.push_back(std::move(orphan));
+    }
   }
   return out;
 }

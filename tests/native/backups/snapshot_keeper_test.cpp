@@ -692,3 +692,26 @@ TEST_F(Keeper, KnowsWhetherAnythingWasWrittenSinceTheLastSnapshot) {
   ASSERT_TRUE(store->set("qelm:cur", "b.js"));
   EXPECT_TRUE(keeper.changedSinceSnapshot());
 }
+
+// The snapshot taken before a conversion holds projects stored whole: it
+// lists them and gives them back as they were.
+TEST_F(Keeper, ASnapshotOfTheOlderLayoutListsAndGivesBackItsProjects) {
+  Folder dir;
+  FakeClock clock;
+  auto store = openStore(dir.workspace());
+  const std::string old = cards("ancien", 3, 5);
+  ASSERT_TRUE(store->set(std::string(keys::kIndex), R"([{"name":"Ancien","file":"ancien.js"}])"));
+  ASSERT_TRUE(store->set(keys::oldProjectKey("ancien.js"), old));
+  ASSERT_TRUE(store->set(keys::oldProjectKey("seul.js"), cards("seul", 1, 2)));
+  SnapshotKeeper keeper(dir.workspace(), withClock(clock));
+  auto taken = keeper.take("conversion");
+  ASSERT_EQ(taken.kind, Kind::Kept) << taken.error;
+  ASSERT_EQ(taken.snapshot->projects.size(), 2u);
+  EXPECT_EQ(taken.snapshot->projects[0].name, "Ancien");
+  EXPECT_EQ(taken.snapshot->projects[0].cards, 3u);
+  EXPECT_FALSE(taken.snapshot->projects[1].indexed);
+  std::string error;
+  auto copy = keeper.readProject(taken.snapshot->id, "ancien.js", error);
+  ASSERT_TRUE(copy) << error;
+  EXPECT_EQ(copy->value, old);
+}
