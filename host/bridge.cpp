@@ -33,7 +33,8 @@ constexpr size_t kReadChunkBytes = 512 * 1024;
 
 StoreWriter::Done writeReply(Reply reply) {
   return [reply = std::move(reply)](const WriteResult& result) {
-    if (result.resync) return reply(dump({{"ok", false}, {"resync", true}, {"error", result.status.message}}));
+    if (result.resync)
+      return reply(dump({{"ok", false}, {"resync", true}, {"keys", result.misfits}, {"error", result.status.message}}));
     reply(result.status ? dump({{"ok", true}}) : errorReply(result.status.message));
   };
 }
@@ -65,6 +66,7 @@ void Bridge::handle(const Request& request, Reply reply) {
   if (*op == "store.set") return storeChange(request, false, std::move(reply));
   if (*op == "store.remove") return storeChange(request, true, std::move(reply));
   if (*op == "store.splice") return storeSplice(request, std::move(reply));
+  if (*op == "store.batch") return storeBatch(request, std::move(reply));
   if (*op == "store.read") return storeRead(request, std::move(reply));
   if (*op == "download.save") return saveDownload(request, std::move(reply));
   if (*op == "download.zip") return saveArchive(request, std::move(reply));
@@ -90,6 +92,32 @@ void Bridge::storeSplice(const Request& request, Reply reply) {
   auto at = count(request, "at"), remove = count(request, "remove"), length = count(request, "length");
   if (!key || !insert || !at || !remove || !length) return reply(errorReply("écriture incomplète"));
   writer_.enqueue(store::Op::splice(*key, *at, *remove, *insert, *length), writeReply(std::move(reply)));
+}
+
+// The writes of one change of the page (a card and the order, say): committed together or not at all.
+void Bridge::storeBatch(const Request& request, Reply reply) {
+  auto list = request.find("ops");
+  if (list == request.end() || !list->is_array() || list->empty()) return reply(errorReply("écriture incomplète"));
+  std::vector<store::Op> ops;
+  for (const auto& item : *list) {
+    if (!item.is_object()) return reply(errorReply("écriture incomplète"));
+    const std::string* key = field(item, "key");
+    const std::string* value = field(item, "value");
+    const std::string* insert = field(item, "insert");
+    if (!key) return reply(errorReply("écriture incomplète"));
+    if (value) {
+      ops.push_back(store::Op::set(*key, *value));
+    } else if (insert) {
+      auto at = count(item, "at"), remove = count(item, "remove"), length = count(item, "length");
+      if (!at || !remove || !length) return reply(errorReply("écriture incomplète"));
+      ops.push_back(store::Op::splice(*key, *at, *remove, *insert, *length));
+    } else if (item.value("erase", false)) {
+      ops.push_back(store::Op::erase(*key));
+    } else {
+      return reply(errorReply("écriture incomplète"));
+    }
+  }
+  writer_.enqueue(std::move(ops), writeReply(std::move(reply)));
 }
 
 // A value the page did not get at start, a run of pieces at a time.

@@ -41,6 +41,7 @@ class Bridge {
  private:
   void storeChange(const Request& request, bool remove, Reply reply);
   void storeSplice(const Request& request, Reply reply);
+  void storeBatch(const Request& request, Reply reply);
   void storeRead(const Request& request, Reply reply);
   void saveDownload(const Request& request, Reply reply);
   void saveArchive(const Request& request, Reply reply);

@@ -1,8 +1,11 @@
 #include "host_context.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "page_scripts.h"
+#include "project_layout.h"
+#include "snapshot_keeper.h"
 
 namespace tessaryn::host {
 
@@ -28,6 +31,23 @@ std::string openingNotice(const store::Opening& opening, const std::filesystem::
   return {};
 }
 
+namespace {
+
+// Projects stored whole by an earlier version become their cards, once, after
+// a snapshot holds the workspace as it was. Without that snapshot nothing is
+// converted: the page reads the older layout as it did.
+void convertOldProjects(store::KvStore& db) {
+  if (db.readOnly() || !store::hasOldProjects(db)) return;
+  backups::SnapshotKeeper keeper(db.path());
+  keeper.load();
+  auto taken = keeper.take("conversion");
+  if (taken.kind != backups::TakeResult::Kind::Kept) return;
+  for (const auto& file : store::migrateProjects(db))
+    std::fprintf(stderr, "Tessaryn : projet « %s » laissé dans son ancienne forme\n", file.c_str());
+}
+
+}  // namespace
+
 HostContext buildContext() {
   HostContext context;
   if (!context.assets.resolveKey("/") || context.assets.lookup("/").status != 200)
@@ -44,6 +64,7 @@ HostContext buildContext() {
     context.refusal = "l'atelier est ouvert en lecture seule (" + opening.reason + ")";
   else if (!context.db)
     context.refusal = opening.reason;
+  if (context.db) convertOldProjects(*context.db);
   context.storeScript = storeHandoverScript(context.db.get(), context.notices);
   return context;
 }

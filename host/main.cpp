@@ -1,6 +1,5 @@
 // Tessaryn: opens the main window on the interface document.
 #include <gtk/gtk.h>
-#include <malloc.h>
 #include <pthread.h>
 
 #include <cstdio>
@@ -89,14 +88,6 @@ Application registerApplication(bool automation) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A project's text (tens of megabytes) is read and let go several times at
-  // start: for the page, then for the start-up snapshot. Left to adapt, the
-  // allocator raised its trim threshold past such a block and kept what was
-  // freed for the whole session (~60 MB with a 25 MB novel). Blocks up to
-  // 32 MB still come from the heap (mapping each afresh slowed the start).
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 4 << 20);
-
   // --help and --version answer without a display or a workspace.
   const auto early = tessaryn::host::parseCommandLine({argv + 1, argv + argc});
   if (early.help || early.version) {

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kv_store.h"
 
@@ -21,7 +22,8 @@ namespace tessaryn::host {
 // Outcome of one write as the page learns it.
 struct WriteResult {
   store::Status status;
-  bool resync = false;  // the splice did not fit the stored value: send it whole
+  bool resync = false;  // a splice did not fit the stored value: send it whole
+  std::vector<std::string> misfits;  // the keys of those splices
 };
 
 class StoreWriter {
@@ -40,6 +42,9 @@ class StoreWriter {
   StoreWriter& operator=(const StoreWriter&) = delete;
 
   void enqueue(store::Op op, Done done);
+  // Several writes committed in one transaction with each other (and
+  // whatever else is queued), answered once.
+  void enqueue(std::vector<store::Op> ops, Done done);
   // True once every write queued so far is finished (committed or refused).
   bool waitIdle(std::chrono::milliseconds limit);
   // The store, for reads (null when it could not be opened).
@@ -53,7 +58,7 @@ class StoreWriter {
 
  private:
   struct Job {
-    store::Op op;
+    std::vector<store::Op> ops;
     Done done;
   };
   void run();

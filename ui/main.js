@@ -5,14 +5,14 @@ import { on } from "./platform/hub.js";
 import { EV } from "./platform/events.js";
 import { watchPresence } from "./platform/presence.js";
 import { migrate } from "./model/storage.js";
-import { bootProjects } from "./model/workspace.js";
+import { bootProjects, storeCounts } from "./model/workspace.js";
 import { setPalette, storedPalette } from "./model/palettes.js";
 import { histSnap, histFmt, txtOf } from "./model/versions.js";
 import { diffWords } from "./model/word-diff.js";
 import { fmtBody, isScript } from "./model/formatting.js";
 import { pomo, pomoReset, pomoSet, pomoToggle } from "./model/focus-timer.js";
 import * as writingLog from "./model/writing-log.js";
-import { byId } from "./toolkit/dom.js";
+import { afterPaint, byId } from "./toolkit/dom.js";
 import { flash } from "./toolkit/flash.js";
 import { alertT, initPrompt } from "./toolkit/dialogs.js";
 import { initMenus } from "./toolkit/menus.js";
@@ -171,6 +171,8 @@ function startUp() {
   focus.paintFocus();
   tools.tpTab("focus");
   bootProjects();
+  // Projects stored without the page's word counts are counted after the first frame.
+  afterPaint().then(storeCounts);
   applyLang(document.body);
   document.body.classList.add("localonly");
   document.documentElement.dataset.readyAt = String(performance.now());

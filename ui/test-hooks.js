@@ -2,7 +2,7 @@
 // when the app is driven by WebDriver: an author's page exposes nothing.
 import { ws } from "./model/state.js";
 import { save } from "./model/storage.js";
-import { adoptionUnderWay, projectJSON } from "./model/project-json.js";
+import { ensureVersions } from "./model/card-store.js";
 import { nwords, toText, valwords } from "./model/measures.js";
 import { sectionsOf } from "./model/order.js";
 import * as formatting from "./model/formatting.js";
@@ -42,8 +42,7 @@ export function installTestHooks(views) {
   globalThis.tessaryn = {
     ws,
     save,
-    projectJSON,
-    adopting: () => adoptionUnderWay(ws.beats),
+    ensureVersions,
     toText,
     nwords,
     valwords,

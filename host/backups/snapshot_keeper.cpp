@@ -11,6 +11,7 @@
 
 #include "file_bytes.h"
 #include "kv_store.h"
+#include "page_keys.h"
 #include "set_aside.h"
 #include "snapshot_copy.h"
 #include "snapshot_name.h"
@@ -30,7 +31,6 @@ constexpr const char* kPartSuffix = ".part";
 constexpr const char* kLegacyExtension = ".db";
 constexpr const char* kLegacyDescription = ".json";
 constexpr size_t kAlwaysKept = 3;  // the newest snapshots, kept even when the disk runs short
-constexpr const char* kNotesPrefix = "qelm:notes2:";
 // Which workspace state the newest snapshot holds: its change counter then.
 constexpr const char* kHeldState = "dernier-etat.json";
 
@@ -602,13 +602,13 @@ std::optional<ProjectCopy> SnapshotKeeper::readProject(const std::string& id, co
   // The whole snapshot is read and checked before anything is handed out.
   auto values = readAll(id, error);
   if (!values) return std::nullopt;
-  auto cards = values->find(cardsKey(file));
-  if (cards == values->end()) {
+  auto cards = projectJson(*values, file);
+  if (!cards) {
     error = "ce projet n'est pas dans cette sauvegarde";
     return std::nullopt;
   }
-  auto notes = values->find(kNotesPrefix + file);
-  return ProjectCopy{snapshot, *project, std::move(cards->second),
+  auto notes = values->find(keys::notesKey(file));
+  return ProjectCopy{snapshot, *project, std::move(*cards),
                      notes == values->end() ? std::nullopt : std::optional<std::string>(std::move(notes->second))};
 }
 

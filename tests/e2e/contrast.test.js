@@ -294,7 +294,7 @@ for (const id of PALETTES) {
     bad.push(...(await failures(STATS)));
     await click("#statsModal .x");
 
-    await app.exec("tessaryn.openHistory(0); tessaryn.toggleCompare(0); tessaryn.toggleCompare(1)");
+    await app.exec("return tessaryn.openHistory(0).then(() => { tessaryn.toggleCompare(0); tessaryn.toggleCompare(1) })");
     bad.push(...(await failures(HISTORY)));
     await app.exec("tessaryn.closeHistory()");
 

@@ -207,7 +207,7 @@ test("screenshots for the software centre", async () => {
   try {
     await app.exec("tessaryn.selectCard(1)");
     await app.screenshot("screenshots/main-screen");
-    await app.exec("tessaryn.selectCard(1); tessaryn.openHistory(1); tessaryn.toggleCompare(0); tessaryn.toggleCompare(1)");
+    await app.exec("tessaryn.selectCard(1); return tessaryn.openHistory(1).then(() => { tessaryn.toggleCompare(0); tessaryn.toggleCompare(1) })");
     await app.screenshot("screenshots/history");
   } finally {
     await app.quit();

@@ -6,6 +6,7 @@ import { EV } from "../platform/events.js";
 import { ws } from "../model/state.js";
 import { PROJTYPES, cardId, curProjType, newProjectFile, normCard, slug } from "../model/records.js";
 import { idxSave, save } from "../model/storage.js";
+import { ensureVersions } from "../model/card-store.js";
 import { currentEntry, makeCurrent } from "../model/workspace.js";
 import { afterPaint } from "../toolkit/dom.js";
 import { flash } from "../toolkit/flash.js";
@@ -37,6 +38,7 @@ function projectText() {
 
 async function exportProject() {
   try {
+    if (!(await ensureVersions(ws.beats))) return { ok: false, error: "les versions n'ont pas pu être lues" };
     return await dl(projectText(), slug(projName()) + ".json", "application/json");
   } catch (e) {
     return { ok: false, error: String(e?.message || e) };

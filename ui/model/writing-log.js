@@ -7,6 +7,7 @@
 // today's running figures, written only when a figure changes (a word more or
 // less, a new minute), never at every keystroke.
 import * as kv from "../platform/kv.js";
+import { PREFIX } from "../platform/keys.js";
 import { emit, on } from "../platform/hub.js";
 import { EV } from "../platform/events.js";
 import { ws } from "./state.js";
@@ -26,9 +27,9 @@ import {
   streak,
 } from "./writing-days.js";
 
-export const GOALS_PREFIX = "qelm:goals:";
-export const DAYS_PREFIX = "qelm:days:";
-export const TODAY_PREFIX = "qelm:today:";
+export const GOALS_PREFIX = PREFIX.goals;
+export const DAYS_PREFIX = PREFIX.days;
+export const TODAY_PREFIX = PREFIX.today;
 const MAX_TODAY_CARDS = 20_000;
 // A stored value this long was not written by us: read as empty.
 const MAX_STORED = 2_000_000;

@@ -14,6 +14,7 @@ import { EN_BACKUPS, EN_BACKUPS_PATTERNS } from "./en/backups.js";
 import { EN_PDF_PRINT, EN_PDF_PRINT_PATTERNS } from "./en/pdf-print.js";
 import { EN_STATS } from "./en/stats.js";
 import { EN_PLAIN, EN_PLAIN_PATTERNS } from "./en/plain-exchange.js";
+import { EN_CARDS } from "./en/cards.js";
 
 export const EN_REGIONS = [
   ...EN_DESK,
@@ -30,6 +31,7 @@ export const EN_REGIONS = [
   ...EN_PDF_PRINT,
   ...EN_STATS,
   ...EN_PLAIN,
+  ...EN_CARDS,
 ];
 
 // [RegExp, replacement] for messages composed around the author's words.

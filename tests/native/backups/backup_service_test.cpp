@@ -95,7 +95,7 @@ TEST_F(Service, RequestedSnapshotHoldsEveryWriteSentBeforeIt) {
   // The page stores a project and at once asks for a snapshot before deleting it.
   const std::string novel = cards("roman", 30, 400);
   writer->enqueue(store::Op::set("qelm:idx", R"([{"name":"Roman","file":"roman.js"}])"), {});
-  writer->enqueue(store::Op::set("qelm:ovr:roman.js", novel), {});
+  writer->enqueue(store::layoutOf("roman.js", novel)->ops, {});
   clock.advance(5s);
   json taken = call(service, {{"op", "backup.take"}, {"reason", "suppression-projet"}});
   ASSERT_TRUE(taken["ok"]) << taken.dump();
@@ -104,10 +104,10 @@ TEST_F(Service, RequestedSnapshotHoldsEveryWriteSentBeforeIt) {
   EXPECT_EQ(taken["snapshot"]["projects"][0]["name"], "Roman");
   EXPECT_EQ(taken["snapshot"]["projects"][0]["words"], 30 * 400);
 
-  writer->enqueue(store::Op::erase("qelm:ovr:roman.js"), {});
+  writer->enqueue(store::Op::erase(keys::orderKey("roman.js")), {});
   json copy = call(service, {{"op", "backup.project"}, {"id", taken["snapshot"]["id"].get<std::string>()}, {"file", "roman.js"}});
   ASSERT_TRUE(copy["ok"]) << copy.dump().substr(0, 300);
-  EXPECT_EQ(copy["value"], novel);
+  EXPECT_EQ(copy["value"], asRead("roman.js", novel));
   EXPECT_EQ(copy["name"], "Roman");
   EXPECT_TRUE(copy["notes"].is_null());
   EXPECT_EQ(copy["at"], taken["snapshot"]["at"]);
@@ -246,7 +246,7 @@ TEST_F(Service, ClosingTakesALastSnapshotOnlyAfterWrites) {
   {
     BackupService service(dir.workspace(), manual(clock));
     ASSERT_TRUE(service.waitIdle(10s));
-    ASSERT_TRUE(store->set("qelm:ovr:roman.js", cards("roman", 4, 10)));
+    ASSERT_TRUE(setProject(*store, "roman.js", cards("roman", 4, 10)));
     clock.advance(10min);
     service.finish(10s);
   }

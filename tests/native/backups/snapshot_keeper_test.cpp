@@ -143,7 +143,7 @@ TEST_F(Keeper, ReadsBackEachProjectAsStored) {
   const std::string poems = cards("poèmes 🌙", 3, 7);
   storeProjects(*store, {{"roman.js", novel}, {"poemes.js", poems}});
   ASSERT_TRUE(store->set("qelm:notes2:roman.js", "Relire le chapitre 3 « vite »"));
-  ASSERT_TRUE(store->set("qelm:ovr:orphelin.js", cards("o", 1, 4)));  // cards no index entry names
+  ASSERT_TRUE(setProject(*store, "orphelin.js", cards("o", 1, 4)));  // cards no index entry names
 
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   keeper.load();
@@ -164,17 +164,17 @@ TEST_F(Keeper, ReadsBackEachProjectAsStored) {
   EXPECT_FALSE(s.projects[2].indexed);
 
   // The author deletes the project: the snapshot still holds it, byte for byte.
-  ASSERT_TRUE(store->remove("qelm:ovr:roman.js"));
+  ASSERT_TRUE(removeProject(*store, "roman.js"));
   ASSERT_TRUE(store->remove("qelm:notes2:roman.js"));
   std::string error;
   auto copy = keeper.readProject(s.id, "roman.js", error);
   ASSERT_TRUE(copy) << error;
-  EXPECT_EQ(copy->value, novel);
+  EXPECT_EQ(copy->value, asRead("roman.js", novel));
   EXPECT_EQ(copy->notes.value_or(""), "Relire le chapitre 3 « vite »");
   EXPECT_EQ(copy->project.name, "Projet roman.js");
   auto other = keeper.readProject(s.id, "poemes.js", error);
   ASSERT_TRUE(other) << error;
-  EXPECT_EQ(other->value, poems);
+  EXPECT_EQ(other->value, asRead("poemes.js", poems));
   EXPECT_FALSE(other->notes);
 
   EXPECT_FALSE(keeper.readProject(s.id, "absent.js", error));
@@ -187,7 +187,7 @@ TEST_F(Keeper, ReadsBackEachProjectAsStored) {
   ASSERT_EQ(again.snapshots().size(), 1u);
   EXPECT_EQ(again.snapshots()[0].hash, s.hash);
   EXPECT_EQ(again.snapshots()[0].projects.size(), 3u);
-  EXPECT_EQ(again.readProject(s.id, "roman.js", error)->value, novel);
+  EXPECT_EQ(again.readProject(s.id, "roman.js", error)->value, asRead("roman.js", novel));
 }
 
 // Writes land all the time while the pages are copied; each snapshot still
@@ -299,7 +299,7 @@ TEST_F(Keeper, DamagedSnapshotIsFoundSetAsideAndNeverRestored) {
       SnapshotKeeper keeper(dir.workspace(), withClock(clock));
       oldId = keeper.take("test").snapshot->id;
       storeProjects(*store, {{"roman.js", kept}});
-      ASSERT_TRUE(store->remove("qelm:ovr:ancien.js"));
+      ASSERT_TRUE(removeProject(*store, "ancien.js"));
       clock.advance(std::chrono::minutes(1));
       newId = keeper.take("suppression-projet").snapshot->id;
       ASSERT_NE(oldId, newId);
@@ -349,7 +349,7 @@ TEST_F(Keeper, DamagedSnapshotIsFoundSetAsideAndNeverRestored) {
     }
     auto copy = keeper.readProject(newId, "roman.js", error);
     ASSERT_TRUE(copy) << error;
-    EXPECT_EQ(copy->value, kept);
+    EXPECT_EQ(copy->value, asRead("roman.js", kept));
 
     // A later session lists it as damaged again, finds nothing new to tell,
     // and keeps the chunks it names for whoever wants to look at it.
@@ -372,7 +372,7 @@ TEST_F(Keeper, RestoreChecksTheRecordedFingerprint) {
   Folder dir;
   FakeClock clock;
   auto store = openStore(dir.workspace());
-  const std::string value = novel(8, 20000);
+  const std::string value = novel(2, 200000);
   storeProjects(*store, {{"roman.js", value}});
   std::string id;
   {
@@ -423,7 +423,7 @@ TEST_F(Keeper, StartUpSnapshotIsKeptWhenTheNewestIsDamaged) {
     std::string error;
     auto copy = keeper.readProject(taken.snapshot->id, "roman.js", error);
     ASSERT_TRUE(copy) << error;
-    EXPECT_EQ(copy->value, value);
+    EXPECT_EQ(copy->value, asRead("roman.js", value));
   }
 }
 
@@ -457,7 +457,7 @@ TEST_F(Keeper, ChunkStillInTheWorkspaceIsWrittenAgainAtStart) {
   std::string error;
   auto copy = keeper.readProject(first, "roman.js", error);
   ASSERT_TRUE(copy) << error;
-  EXPECT_EQ(copy->value, value);
+  EXPECT_EQ(copy->value, asRead("roman.js", value));
 }
 
 // Snapshots kept as whole database copies by earlier versions are brought
@@ -539,7 +539,7 @@ TEST_F(Keeper, ASnapshotCostsAboutWhatChanged) {
   std::vector<std::string> values;
   for (int deleted = 1; deleted <= 5; ++deleted) {
     values.push_back(novel(kCards, 50000, kCards / 2 + deleted));
-    ASSERT_TRUE(store->set("qelm:ovr:roman.js", values.back()));
+    ASSERT_TRUE(setProject(*store, "roman.js", values.back()));
     clock.advance(std::chrono::minutes(1));
     auto before = dir.bytes();
     ASSERT_EQ(keeper.take("suppression-carte").kind, Kind::Kept);
@@ -691,4 +691,27 @@ TEST_F(Keeper, KnowsWhetherAnythingWasWrittenSinceTheLastSnapshot) {
   EXPECT_FALSE(keeper.changedSinceSnapshot());
   ASSERT_TRUE(store->set("qelm:cur", "b.js"));
   EXPECT_TRUE(keeper.changedSinceSnapshot());
+}
+
+// The snapshot taken before a conversion holds projects stored whole: it
+// lists them and gives them back as they were.
+TEST_F(Keeper, ASnapshotOfTheOlderLayoutListsAndGivesBackItsProjects) {
+  Folder dir;
+  FakeClock clock;
+  auto store = openStore(dir.workspace());
+  const std::string old = cards("ancien", 3, 5);
+  ASSERT_TRUE(store->set(std::string(keys::kIndex), R"([{"name":"Ancien","file":"ancien.js"}])"));
+  ASSERT_TRUE(store->set(keys::oldProjectKey("ancien.js"), old));
+  ASSERT_TRUE(store->set(keys::oldProjectKey("seul.js"), cards("seul", 1, 2)));
+  SnapshotKeeper keeper(dir.workspace(), withClock(clock));
+  auto taken = keeper.take("conversion");
+  ASSERT_EQ(taken.kind, Kind::Kept) << taken.error;
+  ASSERT_EQ(taken.snapshot->projects.size(), 2u);
+  EXPECT_EQ(taken.snapshot->projects[0].name, "Ancien");
+  EXPECT_EQ(taken.snapshot->projects[0].cards, 3u);
+  EXPECT_FALSE(taken.snapshot->projects[1].indexed);
+  std::string error;
+  auto copy = keeper.readProject(taken.snapshot->id, "ancien.js", error);
+  ASSERT_TRUE(copy) << error;
+  EXPECT_EQ(copy->value, old);
 }

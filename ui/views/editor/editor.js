@@ -8,7 +8,6 @@ import { sectionsOf } from "../../model/order.js";
 import { noteMeasures, nwords } from "../../model/measures.js";
 import { isScript } from "../../model/formatting.js";
 import { versionCount } from "../../model/versions.js";
-import { knowJSON } from "../../model/project-json.js";
 import { el } from "../../toolkit/dom.js";
 import { applyLang, onLangApplied } from "../../toolkit/i18n.js";
 import { cardTarget } from "../../model/writing-log.js";
@@ -38,10 +37,9 @@ function option(value, text, selected) {
 export function mountEditor(root, commands) {
   const part = (id) => root.querySelector("#" + id);
   const selected = () => ws.beats[ws.sel];
-  // The full text as read by the area's tracker: { full, json, jsonEdit, words, valid }.
-  function storeText(card, { full, json, jsonEdit, words, valid }) {
+  // The full text as read by the area's tracker: { full, words, valid }.
+  function storeText(card, { full, words, valid }) {
     noteMeasures(full, words, valid);
-    knowJSON(full, json, jsonEdit);
     // The command sees the text it replaces: the day's words count the difference.
     commands.editCard(card, { full });
     wc();
