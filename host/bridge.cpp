@@ -108,11 +108,14 @@ void Bridge::saveDownload(const Request& request, Reply reply) {
   const std::string* text = field(request, "text");
   const std::string* base64 = field(request, "base64");
   if (!name || (!text && !base64)) return reply(errorReply("fichier incomplet"));
-  std::optional<std::string> bytes = text ? std::optional<std::string>(*text) : decodeBase64(*base64);
-  if (!bytes) return reply(errorReply("contenu du fichier illisible"));
-  auto saved = saveUnique(services_.downloadsFolder(), *name, *bytes);
-  if (!saved.ok) return reply(errorReply(saved.error));
-  reply(dump({{"ok", true}, {"path", saved.path.string()}, {"name", saved.path.filename().string()}}));
+  offMainLoop(std::move(reply), [folder = services_.downloadsFolder(), name = *name, isText = text != nullptr,
+                                 content = text ? *text : *base64] {
+    std::optional<std::string> bytes = isText ? std::optional<std::string>(content) : decodeBase64(content);
+    if (!bytes) return errorReply("contenu du fichier illisible");
+    auto saved = saveUnique(folder, name, *bytes);
+    if (!saved.ok) return errorReply(saved.error);
+    return dump({{"ok", true}, {"path", saved.path.string()}, {"name", saved.path.filename().string()}});
+  });
 }
 
 void Bridge::openUrl(const Request& request, Reply reply) {
@@ -126,31 +129,50 @@ void Bridge::openUrl(const Request& request, Reply reply) {
 
 namespace tessaryn::host {
 
-// The page decides what the book says (the model); the library writes the file.
+// The page decides what the book says (the model); the library writes the
+// file, whatever its format, off the main loop.
 void Bridge::writeBook(const Request& request, Reply reply) {
   const std::string* model = field(request, "model");
   if (!model) return reply(errorReply("modèle de livre manquant"));
-  auto book = publishing::writeBook(*model);
-  if (!book) return reply(errorReply(book.error().message));
-  auto saved = saveUnique(services_.downloadsFolder(), book.value().fileName, book.value().bytes);
-  if (!saved.ok) return reply(errorReply(saved.error));
-  reply(dump({{"ok", true},
-              {"path", saved.path.string()},
-              {"name", saved.path.filename().string()},
-              {"mediaType", book.value().mediaType}}));
+  offMainLoop(std::move(reply), [folder = services_.downloadsFolder(), model = *model] {
+    auto book = publishing::writeBook(model);
+    if (!book) return errorReply(book.error().message);
+    auto saved = saveUnique(folder, book.value().fileName, book.value().bytes);
+    if (!saved.ok) return errorReply(saved.error);
+    return dump({{"ok", true},
+                 {"path", saved.path.string()},
+                 {"name", saved.path.filename().string()},
+                 {"mediaType", book.value().mediaType}});
+  });
 }
 
 void Bridge::readManuscript(const Request& request, Reply reply) {
   const std::string* name = field(request, "name");
   const std::string* base64 = field(request, "base64");
   if (!name || !base64) return reply(errorReply("document manquant"));
-  auto bytes = decodeBase64(*base64);
-  if (!bytes) return reply(errorReply("contenu du document illisible"));
-  auto paragraphs = publishing::readDocParas(*name, *bytes);
-  if (!paragraphs) return reply(errorReply(paragraphs.error().message));
-  json list = json::array();
-  for (const auto& p : paragraphs.value()) list.push_back({{"text", p.text}, {"level", p.level}});
-  reply(dump({{"ok", true}, {"paragraphs", std::move(list)}}));
+  offMainLoop(std::move(reply), [name = *name, base64 = *base64] {
+    auto bytes = decodeBase64(base64);
+    if (!bytes) return errorReply("contenu du document illisible");
+    auto paragraphs = publishing::readDocParas(name, *bytes);
+    if (!paragraphs) return errorReply(paragraphs.error().message);
+    json list = json::array();
+    for (const auto& p : paragraphs.value()) list.push_back({{"text", p.text}, {"level", p.level}});
+    return dump({{"ok", true}, {"paragraphs", std::move(list)}});
+  });
+}
+
+// Work not yet begun when the app closes is not begun; the page is going.
+void Bridge::offMainLoop(Reply reply, std::function<std::string()> work) {
+  services_.runJob([reply = std::move(reply), work = std::move(work)](const Cancelled& cancelled) mutable {
+    std::string text;
+    try {
+      text = cancelled() ? errorReply("l'application se ferme") : work();
+    } catch (const std::exception& e) {
+      text = errorReply(e.what());
+    }
+    work = nullptr;
+    return std::function<void()>([reply = std::move(reply), text = std::move(text)] { reply(text); });
+  });
 }
 
 }  // namespace tessaryn::host

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "background_jobs.h"
 #include "sources.h"
 #include "store_writer.h"
 
@@ -26,6 +27,9 @@ struct BridgeServices {
   std::function<bool(const std::string& url, std::string& error)> openUrl;
   std::string sourcesHost = kDefaultSourcesHost;
   FetchSource fetchSource = {};
+  // Where long work runs (books, manuscripts, saved files): inline unless
+  // the app hands over its worker threads.
+  RunJob runJob = [](Job job) { job([] { return false; })(); };
 };
 
 class Bridge {
@@ -47,6 +51,8 @@ class Bridge {
   void writeBook(const Request& request, Reply reply);
   void readManuscript(const Request& request, Reply reply);
   void getSource(const Request& request, Reply reply);
+  // Runs `work` (which returns the reply's text) as a job, replying on the main loop.
+  void offMainLoop(Reply reply, std::function<std::string()> work);
 
   StoreWriter& writer_;
   BridgeServices services_;
