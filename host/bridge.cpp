@@ -31,6 +31,10 @@ std::optional<size_t> count(const Request& request, const char* name) {
 // it between two keystrokes.
 constexpr size_t kReadChunkBytes = 512 * 1024;
 
+// Reading a message this long (a book's model, a file) would hold the window
+// for a frame or more.
+constexpr size_t kReadOffMainLoopBytes = 256 * 1024;
+
 StoreWriter::Done writeReply(Reply reply) {
   return [reply = std::move(reply)](const WriteResult& result) {
     if (result.resync) return reply(dump({{"ok", false}, {"resync", true}, {"error", result.status.message}}));
@@ -53,7 +57,37 @@ std::optional<std::string> decodeBase64(const std::string& text) {
 std::string errorReply(const std::string& message) { return dump({{"ok", false}, {"error", message}}); }
 
 void Bridge::handleMessage(std::string_view text, Reply reply) {
-  auto request = parseMessage(text);
+  const bool large = text.size() >= kReadOffMainLoopBytes;
+  if (!large && arrivals_.empty()) return handleRead(parseMessage(text), std::move(reply));
+  auto arrival = std::make_shared<Arrival>();
+  arrival->reply = std::move(reply);
+  arrivals_.push_back(arrival);
+  if (!large) {
+    arrival->request = parseMessage(text);
+    arrival->read = true;
+    return;
+  }
+  services_.runJob([this, arrival, alive = std::weak_ptr<int>(alive_), text = std::string(text)](const Cancelled&) mutable {
+    auto request = parseMessage(text);
+    text = {};
+    return std::function<void()>([this, arrival, alive, request = std::move(request)]() mutable {
+      if (alive.expired()) return;
+      arrival->request = std::move(request);
+      arrival->read = true;
+      handleArrivals();
+    });
+  });
+}
+
+void Bridge::handleArrivals() {
+  while (!arrivals_.empty() && arrivals_.front()->read) {
+    auto next = std::move(arrivals_.front());
+    arrivals_.pop_front();
+    handleRead(std::move(next->request), std::move(next->reply));
+  }
+}
+
+void Bridge::handleRead(std::optional<Request> request, Reply reply) {
   if (!request) return reply(errorReply("message illisible"));
   handle(*request, std::move(reply));
 }

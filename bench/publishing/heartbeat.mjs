@@ -3,8 +3,9 @@
 // 150,000-word novel as EPUB, Word and ODT, reads a 150,000-word manuscript,
 // and saves a large file to the downloads folder (its fsync). The longest gap
 // between two frames is printed twice: over the whole operation (click →
-// done, the page's own model building included) and while the host held the
-// request (message sent → reply received), which is what the host's work costs.
+// done, the page's own model building included) and for the frames due while
+// the host held the request (message sent → reply received), which is what
+// the host's work costs.
 //   [LOAD=8] TESSARYN_BUILD=build xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" node bench/publishing/heartbeat.mjs
 import { spawn } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -49,7 +50,8 @@ async function stopBeat(app, op) {
     for (let i = 1; i < f.length; i++) {
       const gap = f[i] - f[i - 1];
       all = Math.max(all, gap);
-      if (held.some((c) => f[i] > c.sent && f[i - 1] < c.back)) host = Math.max(host, gap);
+      // Frames held back once the request had left: the page's own work before it is not counted.
+      if (held.some((c) => f[i - 1] >= c.sent && f[i - 1] < c.back)) host = Math.max(host, gap);
     }
     return { all, host, frames: f.length, ops: beat.calls.map((c) => c.op + ":" + Math.round(c.back - c.sent)).join(" "), held: held.reduce((s, c) => s + c.back - c.sent, 0) };`, op);
 }
