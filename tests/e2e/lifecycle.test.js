@@ -5,19 +5,13 @@ import assert from "node:assert/strict";
 import { existsSync, readdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, test } from "node:test";
-import { cleanup, dbPath, endAsSession, launch, readStore, until } from "./harness.js";
+import { callHost as call, cleanup, dbPath, endAsSession, launch, readStore, until } from "./harness.js";
 import { By, workspace } from "./workspace-helpers.js";
 import { exportThrough } from "./book-helpers.js";
 
 const profiles = [];
 after(() => profiles.forEach(cleanup));
 
-const call = (app, op, fields = {}) =>
-  app.exec(
-    "return window.webkit.messageHandlers.tessaryn.postMessage(JSON.stringify({ ...arguments[1], op: arguments[0] })).then(JSON.parse)",
-    op,
-    fields,
-  );
 const folder = (app) => join(dirname(dbPath(app.profile)), "sauvegardes");
 const listing = (dir) => (existsSync(dir) ? readdirSync(dir) : []);
 const descriptions = (app) => listing(folder(app)).filter((f) => f.endsWith(".sauvegarde"));

@@ -1,6 +1,7 @@
 // Long operations as the app runs them: handed to worker threads, replied to
 // in the order they came, and not begun once the app is closing.
 #include "bridge.h"
+#include "test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +34,7 @@ struct Fixture {
   std::vector<json> replies;
 
   Fixture() {
-    dir = fs::temp_directory_path() / ("tessaryn-bridge-jobs-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = freshTestFolder("tessaryn-bridge-jobs");
     store::Opening opening;
     writer = std::make_unique<host::StoreWriter>(store::KvStore::open(dir / "ws.db", opening), "",
                                                  [](std::function<void()> fn) { fn(); });
