@@ -10,15 +10,16 @@ namespace tessaryn::host {
 namespace {
 
 constexpr auto kFlushLimit = std::chrono::seconds(5);
-// A book of a few hundred thousand words takes a second or two.
-constexpr auto kJobsLimit = std::chrono::seconds(20);
+constexpr auto kJobsLimit = std::chrono::seconds(2);
 constexpr auto kCloseSnapshotLimit = std::chrono::seconds(4);
 
 }  // namespace
 
-AppServices::AppServices(HostContext context, std::function<void(std::function<void()>)> post)
+AppServices::AppServices(HostContext context, std::function<void(std::function<void()>)> post,
+                         BackgroundJobs::Hold hold)
     : context_(std::move(context)),
       writer_(std::move(context_.db), context_.refusal, post),
+      jobs_(std::move(hold)),
       bridge_(writer_, BridgeServices{downloadsFolder, openUrl, sourcesHost(settingsPath()),
                                       [this](const std::string& url, auto done) { sources_.fetch(url, std::move(done)); },
                                       [this](Job job) { jobs_.run(std::move(job)); }}) {

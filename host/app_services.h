@@ -17,8 +17,9 @@ namespace tessaryn::host {
 
 class AppServices {
  public:
-  // `post` runs a completion on the main loop, from any thread.
-  AppServices(HostContext context, std::function<void(std::function<void()>)> post);
+  // `post` runs a completion on the main loop, from any thread; `hold` keeps
+  // the app up while long work is under way.
+  AppServices(HostContext context, std::function<void(std::function<void()>)> post, BackgroundJobs::Hold hold);
   AppServices(const AppServices&) = delete;
   AppServices& operator=(const AppServices&) = delete;
   ~AppServices();  // the store closes last
@@ -26,8 +27,8 @@ class AppServices {
   HostContext& context() { return context_; }
   Bridge& bridge() { return bridge_; }
 
-  // The page's last writes committed, long work ended (a file being written
-  // lands whole), the closing snapshot taken: each bounded in time.
+  // The page's last writes committed, long work ended (the app waited for it
+  // already while its loop ran), the closing snapshot taken: each bounded.
   void shutdown();
 
  private:

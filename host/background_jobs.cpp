@@ -8,14 +8,18 @@ namespace tessaryn::host {
 
 // One job as its task holds it.
 struct BackgroundJobs::Running {
-  Running(Job work, std::shared_ptr<Count> jobs, GCancellable* closing)
-      : job(std::move(work)), count(std::move(jobs)), cancellable(G_CANCELLABLE(g_object_ref(closing))) {}
+  Running(Job work, std::function<void()> letGo, std::shared_ptr<Count> jobs, GCancellable* closing)
+      : job(std::move(work)),
+        release(std::move(letGo)),
+        count(std::move(jobs)),
+        cancellable(G_CANCELLABLE(g_object_ref(closing))) {}
   ~Running() { g_object_unref(cancellable); }
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
 
   Job job;
   std::function<void()> completion;
+  std::function<void()> release;  // main loop only
   std::shared_ptr<Count> count;
   GCancellable* cancellable;
 };
@@ -28,6 +32,7 @@ void onCompleted(GObject*, GAsyncResult* result, gpointer) {
   auto completion = std::move(running->completion);
   running->completion = nullptr;
   if (completion) completion();
+  if (auto release = std::exchange(running->release, nullptr)) release();
 }
 
 void work(GTask* task, gpointer, gpointer data, GCancellable*) {
@@ -49,8 +54,9 @@ void work(GTask* task, gpointer, gpointer data, GCancellable*) {
 
 }  // namespace
 
-BackgroundJobs::BackgroundJobs()
-    : count_(std::make_shared<Count>()), cancellable_(g_cancellable_new(), [](void* p) { g_object_unref(p); }) {}
+BackgroundJobs::BackgroundJobs(Hold hold)
+    : hold_(std::move(hold)),
+      count_(std::make_shared<Count>()), cancellable_(g_cancellable_new(), [](void* p) { g_object_unref(p); }) {}
 
 BackgroundJobs::~BackgroundJobs() { g_cancellable_cancel(cancellable_.get()); }
 
@@ -60,7 +66,7 @@ void BackgroundJobs::run(Job job) {
     ++count_->running;
   }
   GTask* task = g_task_new(nullptr, nullptr, &onCompleted, nullptr);
-  g_task_set_task_data(task, new Running(std::move(job), count_, cancellable_.get()),
+  g_task_set_task_data(task, new Running(std::move(job), hold_ ? hold_() : nullptr, count_, cancellable_.get()),
                        [](gpointer p) { delete static_cast<Running*>(p); });
   g_task_run_in_thread(task, &work);
   g_object_unref(task);

@@ -1,7 +1,8 @@
 // Long work the page asks for (a book, a manuscript, a file and its fsync)
 // runs on GLib's worker threads, so the window keeps drawing; its completion
-// comes back on the main loop. Closing cancels what has not started and
-// waits, bounded, for what runs: a file being written lands whole.
+// comes back on the main loop. The app stays up until each completion has
+// run; at the end, what has not started is cancelled and what runs is waited
+// for, bounded: a file being written lands whole.
 #pragma once
 
 #include <chrono>
@@ -23,7 +24,11 @@ using RunJob = std::function<void(Job)>;
 
 class BackgroundJobs {
  public:
-  BackgroundJobs();
+  // Called on the main loop as a job starts; returns what to call once its
+  // completion has run (the app keeps itself alive for it meanwhile).
+  using Hold = std::function<std::function<void()>()>;
+
+  explicit BackgroundJobs(Hold hold = {});
   // Cancels; a job still running ends on its own (jobs hold nothing of the runner's).
   ~BackgroundJobs();
   BackgroundJobs(const BackgroundJobs&) = delete;
@@ -43,6 +48,7 @@ class BackgroundJobs {
     std::condition_variable done;
     int running = 0;
   };
+  Hold hold_;
   std::shared_ptr<Count> count_;
   std::unique_ptr<GCancellable, void (*)(void*)> cancellable_;
 };

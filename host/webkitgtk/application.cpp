@@ -28,6 +28,9 @@ void postToMainLoop(std::function<void()> fn) {
 }
 
 const char* const kLaunchError = "erreur au lancement de l'application Tessaryn";
+// How long the app stays up after its window for long work under way (a
+// book of a few hundred thousand words takes a second or two).
+constexpr guint kLongWorkLimitSeconds = 20;
 
 class Application {
  public:
@@ -39,6 +42,7 @@ class Application {
     g_signal_connect(app_.get(), "startup", G_CALLBACK(&Application::onStartup), this);
     g_signal_connect(app_.get(), "activate", G_CALLBACK(&Application::onActivate), this);
     g_signal_connect(app_.get(), "shutdown", G_CALLBACK(&Application::onShutdown), this);
+    g_signal_connect(app_.get(), "window-removed", G_CALLBACK(&Application::onWindowRemoved), this);
   }
 
   int run(const char* program) {
@@ -63,6 +67,17 @@ class Application {
   static void onStartup(GApplication*, gpointer data) { static_cast<Application*>(data)->startup(); }
   static void onActivate(GApplication*, gpointer data) { static_cast<Application*>(data)->activate(); }
   static void onShutdown(GApplication*, gpointer data) { static_cast<Application*>(data)->shutdown(); }
+  // Long work under way holds the app; past a limit it ends regardless.
+  static void onWindowRemoved(GtkApplication* app, GtkWindow*, gpointer) {
+    if (gtk_application_get_windows(app)) return;
+    g_timeout_add_seconds(
+        kLongWorkLimitSeconds,
+        [](gpointer data) -> gboolean {
+          g_application_quit(G_APPLICATION(data));
+          return G_SOURCE_REMOVE;
+        },
+        app);
+  }
 
   // Another copy with this workspace open (another login, another build)
   // opens nothing and says why.
@@ -74,7 +89,10 @@ class Application {
       return;
     }
     try {
-      services_ = std::make_unique<AppServices>(launch_.context(), postToMainLoop);
+      services_ = std::make_unique<AppServices>(launch_.context(), postToMainLoop, [app = app_.get()] {
+        g_application_hold(G_APPLICATION(app));
+        return std::function<void()>([app] { g_application_release(G_APPLICATION(app)); });
+      });
     } catch (const std::exception& e) {
       fail(std::string("le contexte de l'application a échoué pendant sa création : ") + e.what());
     }

@@ -2,10 +2,11 @@
 // writes, then the snapshot being taken, then the closing one), and long
 // native work leaves the window drawing.
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import { existsSync, readdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, test } from "node:test";
-import { callHost as call, cleanup, dbPath, endAsSession, launch, readStore, until } from "./harness.js";
+import { callHost as call, cleanup, dbPath, downloads, endAsSession, launch, readStore, until } from "./harness.js";
 import { By, workspace } from "./workspace-helpers.js";
 import { exportThrough } from "./book-helpers.js";
 
@@ -63,7 +64,7 @@ test("closing while a write is pending and a snapshot is being taken: both finis
   await app.quit();
 });
 
-test("the page keeps drawing while the host writes a book", async () => {
+test("the page keeps drawing while the host writes a book, and a session that ends meanwhile waits for the file", async () => {
   // A novel long enough that the host works through many frames (600,000 words).
   let n = 11;
   const word = () => (n = (n * 1103515245 + 12345) >>> 0).toString(36).slice(0, 3 + (n % 6));
@@ -93,5 +94,18 @@ test("the page keeps drawing while the host writes a book", async () => {
     // The window held for the whole write would draw no frame at all in it.
     assert.ok(during >= 4, `${format}: ${during} frames in ${(back - sent).toFixed(0)} ms of writing`);
   }
-  await app.quit();
+
+  // The session ends while a book is being written: closing waits, and the file lands whole.
+  const before = downloads(app.profile);
+  await exportThrough(app, { format: "epub", mode: "card", author: "Autrice", confirm: false });
+  await app.exec(`const b = window.__beat, h = b.handler, post = h.postMessage.bind(h);
+    b.sent = 0;
+    h.postMessage = (text) => { if (text.endsWith('"op":"book.write"}')) b.sent = performance.now(); return post(text); };`);
+  await app.driver.findElement(By.id("exBtn")).click();
+  await until(() => app.exec("return window.__beat.sent > 0"), "the book was not sent to the host");
+  await endAsSession(app, 30000);
+  const landed = downloads(app.profile).filter((f) => !before.includes(f));
+  assert.deepEqual(landed, ["grand-roman.epub"]);
+  const check = spawnSync("unzip", ["-tq", join(app.profile.downloads, landed[0])], { encoding: "utf8" });
+  assert.equal(check.status, 0, check.stdout + check.stderr);
 });
