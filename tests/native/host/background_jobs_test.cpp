@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace tessaryn;
 using namespace std::chrono_literals;
@@ -75,4 +77,16 @@ TEST(BackgroundJobs, AJobThatThrowsEndsWithoutACompletion) {
   host::BackgroundJobs jobs;
   jobs.run([](const host::Cancelled&) -> std::function<void()> { throw std::runtime_error("boom"); });
   EXPECT_TRUE(jobs.finish(5s));
+}
+
+TEST(BackgroundJobs, TheAppIsHeldFromTheStartOfAJobUntilItsCompletionHasRun) {
+  std::vector<std::string> events;
+  host::BackgroundJobs jobs([&] {
+    events.push_back("hold");
+    return std::function<void()>([&] { events.push_back("release"); });
+  });
+  jobs.run([&](const host::Cancelled&) { return std::function<void()>([&] { events.push_back("completion"); }); });
+  EXPECT_EQ(events, std::vector<std::string>{"hold"});
+  ASSERT_TRUE(iterateUntil([&] { return events.size() == 3; }));
+  EXPECT_EQ(events, (std::vector<std::string>{"hold", "completion", "release"}));
 }
