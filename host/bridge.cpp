@@ -31,6 +31,10 @@ std::optional<size_t> count(const Request& request, const char* name) {
 // it between two keystrokes.
 constexpr size_t kReadChunkBytes = 512 * 1024;
 
+// Reading a message this long (a book's model, a file) would hold the window
+// for a frame or more.
+constexpr size_t kReadOffMainLoopBytes = 256 * 1024;
+
 StoreWriter::Done writeReply(Reply reply) {
   return [reply = std::move(reply)](const WriteResult& result) {
     if (result.resync)
@@ -54,7 +58,37 @@ std::optional<std::string> decodeBase64(const std::string& text) {
 std::string errorReply(const std::string& message) { return dump({{"ok", false}, {"error", message}}); }
 
 void Bridge::handleMessage(std::string_view text, Reply reply) {
-  auto request = parseMessage(text);
+  const bool large = text.size() >= kReadOffMainLoopBytes;
+  if (!large && arrivals_.empty()) return handleRead(parseMessage(text), std::move(reply));
+  auto arrival = std::make_shared<Arrival>();
+  arrival->reply = std::move(reply);
+  arrivals_.push_back(arrival);
+  if (!large) {
+    arrival->request = parseMessage(text);
+    arrival->read = true;
+    return;
+  }
+  services_.runJob([this, arrival, alive = std::weak_ptr<int>(alive_), text = std::string(text)](const Cancelled&) mutable {
+    auto request = parseMessage(text);
+    text = {};
+    return std::function<void()>([this, arrival, alive, request = std::move(request)]() mutable {
+      if (alive.expired()) return;
+      arrival->request = std::move(request);
+      arrival->read = true;
+      handleArrivals();
+    });
+  });
+}
+
+void Bridge::handleArrivals() {
+  while (!arrivals_.empty() && arrivals_.front()->read) {
+    auto next = std::move(arrivals_.front());
+    arrivals_.pop_front();
+    handleRead(std::move(next->request), std::move(next->reply));
+  }
+}
+
+void Bridge::handleRead(std::optional<Request> request, Reply reply) {
   if (!request) return reply(errorReply("message illisible"));
   handle(*request, std::move(reply));
 }
@@ -137,11 +171,14 @@ void Bridge::saveDownload(const Request& request, Reply reply) {
   const std::string* text = field(request, "text");
   const std::string* base64 = field(request, "base64");
   if (!name || (!text && !base64)) return reply(errorReply("fichier incomplet"));
-  std::optional<std::string> bytes = text ? std::optional<std::string>(*text) : decodeBase64(*base64);
-  if (!bytes) return reply(errorReply("contenu du fichier illisible"));
-  auto saved = saveUnique(services_.downloadsFolder(), *name, *bytes);
-  if (!saved.ok) return reply(errorReply(saved.error));
-  reply(dump({{"ok", true}, {"path", saved.path.string()}, {"name", saved.path.filename().string()}}));
+  offMainLoop(std::move(reply), [folder = services_.downloadsFolder(), name = *name, isText = text != nullptr,
+                                 content = text ? *text : *base64] {
+    std::optional<std::string> bytes = isText ? std::optional<std::string>(content) : decodeBase64(content);
+    if (!bytes) return errorReply("contenu du fichier illisible");
+    auto saved = saveUnique(folder, name, *bytes);
+    if (!saved.ok) return errorReply(saved.error);
+    return dump({{"ok", true}, {"path", saved.path.string()}, {"name", saved.path.filename().string()}});
+  });
 }
 
 void Bridge::openUrl(const Request& request, Reply reply) {
@@ -155,32 +192,51 @@ void Bridge::openUrl(const Request& request, Reply reply) {
 
 namespace tessaryn::host {
 
-// The page decides what the book says (the model); the library writes the file.
+// The page decides what the book says (the model); the library writes the
+// file, whatever its format, off the main loop.
 void Bridge::writeBook(const Request& request, Reply reply) {
   const std::string* model = field(request, "model");
   if (!model) return reply(errorReply("modèle de livre manquant"));
-  auto book = publishing::writeBook(*model);
-  if (!book) return reply(errorReply(book.error().message));
-  auto saved = saveUnique(services_.downloadsFolder(), book.value().fileName, book.value().bytes);
-  if (!saved.ok) return reply(errorReply(saved.error));
-  reply(dump({{"ok", true},
-              {"path", saved.path.string()},
-              {"name", saved.path.filename().string()},
-              {"mediaType", book.value().mediaType},
-              {"notice", book.value().notice}}));
+  offMainLoop(std::move(reply), [folder = services_.downloadsFolder(), model = *model] {
+    auto book = publishing::writeBook(model);
+    if (!book) return errorReply(book.error().message);
+    auto saved = saveUnique(folder, book.value().fileName, book.value().bytes);
+    if (!saved.ok) return errorReply(saved.error);
+    return dump({{"ok", true},
+                 {"path", saved.path.string()},
+                 {"name", saved.path.filename().string()},
+                 {"mediaType", book.value().mediaType},
+                 {"notice", book.value().notice}});
+  });
 }
 
 void Bridge::readManuscript(const Request& request, Reply reply) {
   const std::string* name = field(request, "name");
   const std::string* base64 = field(request, "base64");
   if (!name || !base64) return reply(errorReply("document manquant"));
-  auto bytes = decodeBase64(*base64);
-  if (!bytes) return reply(errorReply("contenu du document illisible"));
-  auto paragraphs = publishing::readDocParas(*name, *bytes);
-  if (!paragraphs) return reply(errorReply(paragraphs.error().message));
-  json list = json::array();
-  for (const auto& p : paragraphs.value()) list.push_back({{"text", p.text}, {"level", p.level}});
-  reply(dump({{"ok", true}, {"paragraphs", std::move(list)}}));
+  offMainLoop(std::move(reply), [name = *name, base64 = *base64] {
+    auto bytes = decodeBase64(base64);
+    if (!bytes) return errorReply("contenu du document illisible");
+    auto paragraphs = publishing::readDocParas(name, *bytes);
+    if (!paragraphs) return errorReply(paragraphs.error().message);
+    json list = json::array();
+    for (const auto& p : paragraphs.value()) list.push_back({{"text", p.text}, {"level", p.level}});
+    return dump({{"ok", true}, {"paragraphs", std::move(list)}});
+  });
+}
+
+// Work not yet begun when the app closes is not begun; the page is going.
+void Bridge::offMainLoop(Reply reply, std::function<std::string()> work) {
+  services_.runJob([reply = std::move(reply), work = std::move(work)](const Cancelled& cancelled) mutable {
+    std::string text;
+    try {
+      text = cancelled() ? errorReply("l'application se ferme") : work();
+    } catch (const std::exception& e) {
+      text = errorReply(e.what());
+    }
+    work = nullptr;
+    return std::function<void()>([reply = std::move(reply), text = std::move(text)] { reply(text); });
+  });
 }
 
 }  // namespace tessaryn::host

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, truncateSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, test } from "node:test";
-import { cleanup, dbPath, endAsSession, launch, readStore, until } from "./harness.js";
+import { callHost as call, cleanup, dbPath, endAsSession, launch, readStore, until } from "./harness.js";
 import { By, Key, answerBox, awaitDownloads, chooseJson, downloaded, flashIs, menu, noBox, start, state, stored } from "./workspace-helpers.js";
 import { docxOf } from "./book-helpers.js";
 
@@ -36,12 +36,6 @@ const SEED = {
   "qelm:notes2:roman.js": "penser au phare",
 };
 
-const call = (app, op, fields = {}) =>
-  app.exec(
-    "return window.webkit.messageHandlers.tessaryn.postMessage(JSON.stringify({ ...arguments[1], op: arguments[0] })).then(JSON.parse)",
-    op,
-    fields,
-  );
 const folder = (app) => join(dirname(dbPath(app.profile)), "sauvegardes");
 const close = (app) => endAsSession(app);
 const snapshotFiles = (app) => (existsSync(folder(app)) ? readdirSync(folder(app)).filter((f) => f.endsWith(".sauvegarde")) : []);

@@ -357,6 +357,14 @@ export async function endAsSession(app, timeout = 15000) {
   await app.quit();
 }
 
+// One bridge operation sent from the page as the page sends it; resolves with the host's reply.
+export const callHost = (app, op, fields = {}) =>
+  app.exec(
+    "return window.webkit.messageHandlers.tessaryn.postMessage(JSON.stringify({ ...arguments[1], op: arguments[0] })).then(JSON.parse)",
+    op,
+    fields,
+  );
+
 // Polls until fn() is truthy (a page state that follows an asynchronous commit).
 export async function until(fn, message = "condition not reached", timeout = 5000) {
   const end = Date.now() + timeout;

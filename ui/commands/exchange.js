@@ -11,6 +11,7 @@ import { currentEntry, makeCurrent } from "../model/workspace.js";
 import { afterPaint } from "../toolkit/dom.js";
 import { flash } from "../toolkit/flash.js";
 import { alertT, confirmT } from "../toolkit/dialogs.js";
+import { working } from "../toolkit/working.js";
 import { snapshotBefore } from "./snapshot-before.js";
 
 // The project's own name, not the header's display of it: the header is
@@ -24,7 +25,12 @@ export function projName() {
 // the host's answer ({ok, name} or {ok: false, error}).
 export async function dl(text, name, type = "application/json") {
   void type; // the host writes the bytes as given; the name's extension tells the type
-  return call("download.save", { name, text });
+  const done = working("enregistrement du fichier…");
+  try {
+    return await call("download.save", { name, text });
+  } finally {
+    done();
+  }
 }
 
 // A project file's text: the format every .json export writes.

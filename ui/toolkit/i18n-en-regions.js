@@ -15,6 +15,7 @@ import { EN_PDF_PRINT, EN_PDF_PRINT_PATTERNS } from "./en/pdf-print.js";
 import { EN_STATS } from "./en/stats.js";
 import { EN_PLAIN, EN_PLAIN_PATTERNS } from "./en/plain-exchange.js";
 import { EN_CARDS } from "./en/cards.js";
+import { EN_SAVING } from "./en/saving.js";
 
 export const EN_REGIONS = [
   ...EN_DESK,
@@ -32,6 +33,7 @@ export const EN_REGIONS = [
   ...EN_STATS,
   ...EN_PLAIN,
   ...EN_CARDS,
+  ...EN_SAVING,
 ];
 
 // [RegExp, replacement] for messages composed around the author's words.
