@@ -11,6 +11,7 @@ import { diffWords } from "./model/word-diff.js";
 import { fmtBody } from "./model/formatting.js";
 import { pomoReset, pomoSet, pomoToggle } from "./model/focus-timer.js";
 import { byId } from "./toolkit/dom.js";
+import { ws } from "./model/state.js";
 import { flash } from "./toolkit/flash.js";
 import { alertT, initPrompt } from "./toolkit/dialogs.js";
 import { initMenus } from "./toolkit/menus.js";
@@ -33,6 +34,9 @@ import { mountPreview } from "./views/preview/preview.js";
 import { mountPlayer } from "./views/player/player.js";
 import { mountHistory } from "./views/history/history.js";
 import { mountBackups } from "./views/backups/backups.js";
+import { mountFindBar } from "./views/find/find-bar.js";
+import { mountFindPanel } from "./views/find/find-panel.js";
+import { mountReplaceDialog } from "./views/find/replace-dialog.js";
 import { loadFull } from "./views/editor/rich-text.js";
 import * as cards from "./commands/cards.js";
 import { deleteCard } from "./commands/deletion.js";
@@ -43,6 +47,7 @@ import { noteAdd, noteDel, noteEdit } from "./commands/notes.js";
 import { exportBook } from "./commands/book-export.js";
 import { readDocParas, replaceCards } from "./commands/doc-import.js";
 import * as backupCommands from "./commands/backups.js";
+import { makeReplacer } from "./commands/find-replace.js";
 import { _htmlRuns } from "./model/book-runs.js";
 import { bookBlocks, bookChapters } from "./model/book.js";
 import { working } from "./toolkit/working.js";
@@ -118,6 +123,38 @@ mountSources(byId("tp_sources"));
 const focus = mountFocus(byId("tp_focus"), { pill: byId("pomoPill"), commands: { pomoSet, pomoToggle, pomoReset } });
 mountNotes(byId("tp_notes"), { noteAdd, noteDel, noteEdit });
 
+// Finding and replacing: the bar over the open cartouche's text, the search
+// tab of the tools panel, and the replacement's preview.
+const replacer = makeReplacer(mountReplaceDialog(byId("replaceModal")));
+const findBar = mountFindBar(byId("editor"), replacer);
+// A result opens where it was found: the cartouche's field, a version, a note.
+function openMatch(hit, q, options) {
+  if (hit.card) {
+    const i = ws.beats.indexOf(hit.card);
+    if (i < 0) return;
+    if (hit.where === "v") {
+      openHistory(i);
+      history.showVersion(hit.n - 1);
+      return;
+    }
+    if (ws.histCard !== null) history.closeHistory();
+    if (ws.sel !== i) cards.selectCard(i);
+    findBar.showMatch(q, options, hit.where, hit.k);
+  } else if (hit.note) {
+    tools.tpTab("notes");
+    const field = document.querySelector(`#tp_notes .note[data-i="${hit.i}"] ${hit.where === "nt" ? ".note-t" : ".note-x"}`);
+    field?.focus();
+  }
+}
+const findPanel = mountFindPanel(byId("tp_find"), {
+  ...replacer,
+  openMatch,
+  show: () => {
+    tools.waShow();
+    tools.tpTab("find");
+  },
+});
+
 installTestHooks({
   render: timeline.render,
   render2: timeline.render2,
@@ -140,6 +177,7 @@ installTestHooks({
   diffWords,
   histFmt,
   txtOf,
+  find: { bar: findBar, panel: findPanel, ...replacer },
 });
 
 function startUp() {

@@ -31,6 +31,8 @@ export const EV = Object.freeze({
   NOTES_CHANGED: "notes:changed",
   // The list of the workspace's automatic snapshots was read again.
   BACKUPS_CHANGED: "backups:changed",
+  // A replacement was made or undone, or can no longer be undone.
+  FIND_CHANGED: "find:changed",
   // The focus timer's state changed (a tick, a start, a pause, a preset).
   FOCUS_CHANGED: "focus:changed",
   // A focus session came to its end; the timer is already reset.

@@ -11,6 +11,7 @@ import { EN_EXPORT, EN_EXPORT_PATTERNS } from "./en/export.js";
 import { EN_DOC_IMPORT, EN_DOC_IMPORT_PATTERNS } from "./en/doc-import.js";
 import { EN_HISTORY, EN_HISTORY_PATTERNS } from "./en/history.js";
 import { EN_BACKUPS, EN_BACKUPS_PATTERNS } from "./en/backups.js";
+import { EN_FIND, EN_FIND_PATTERNS } from "./en/find.js";
 
 export const EN_REGIONS = [
   ...EN_DESK,
@@ -24,6 +25,7 @@ export const EN_REGIONS = [
   ...EN_DOC_IMPORT,
   ...EN_HISTORY,
   ...EN_BACKUPS,
+  ...EN_FIND,
 ];
 
 // [RegExp, replacement] for messages composed around the author's words.
@@ -33,4 +35,5 @@ export const EN_PATTERNS = [
   ...EN_DOC_IMPORT_PATTERNS,
   ...EN_HISTORY_PATTERNS,
   ...EN_BACKUPS_PATTERNS,
+  ...EN_FIND_PATTERNS,
 ];
