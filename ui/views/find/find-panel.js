@@ -67,11 +67,19 @@ export function mountFindPanel(root, commands) {
     );
   }
 
+  // Marks the query whose results show (for whoever waits on them).
+  const done = (query) => {
+    root.dataset.query = query;
+    root.dataset.searched = String(run);
+  };
+
   async function search() {
     const mine = ++run;
-    if (!q.value) {
+    const query = q.value;
+    if (!query) {
       list.replaceChildren();
       say(tr("rien à chercher"));
+      done(query);
       return;
     }
     const found = await searchProject(q.value, options(), ws.beats, () => mine === run);
@@ -79,6 +87,7 @@ export function mountFindPanel(root, commands) {
     if (found.error) {
       list.replaceChildren();
       say(tr(found.error), !found.empty);
+      done(query);
       return;
     }
     list.replaceChildren(...found.groups.map(groupBox));
@@ -86,7 +95,7 @@ export function mountFindPanel(root, commands) {
     if (found.shown < found.total) text += " " + tr("(les premiers affichés)");
     if (found.stopped) text += " — " + tr("recherche arrêtée : l'expression prend trop de temps");
     say(text, Boolean(found.stopped));
-    root.dataset.searched = String(mine);
+    done(query);
   }
 
   const soon = () => {
