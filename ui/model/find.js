@@ -50,15 +50,17 @@ const SLICE_MS = 10;
 export const BUDGET_MS = 1500;
 
 const yieldNow = () => new Promise((resolve) => setTimeout(resolve, 0));
-const oneLine = (s) => s.replace(/\n+/g, " ⏎ ");
-
+// The match in its line, up to about 40 characters each side.
 function context(text, s, e) {
-  const from = Math.max(0, s - CONTEXT);
-  const to = Math.min(text.length, e + CONTEXT);
+  const start = text.lastIndexOf("\n", s - 1) + 1;
+  const endAt = text.indexOf("\n", e);
+  const end = endAt < 0 ? text.length : endAt;
+  const from = Math.max(start, s - CONTEXT);
+  const to = Math.min(end, e + CONTEXT);
   return {
-    before: (from > 0 ? "…" : "") + oneLine(text.slice(from, s)),
+    before: (from > start ? "…" : "") + text.slice(from, s),
     match: text.slice(s, e),
-    after: oneLine(text.slice(e, to)) + (to < text.length ? "…" : ""),
+    after: text.slice(e, to) + (to < end ? "…" : ""),
   };
 }
 
