@@ -48,6 +48,7 @@ import { exportBook } from "./commands/book-export.js";
 import { readDocParas, replaceCards } from "./commands/doc-import.js";
 import * as backupCommands from "./commands/backups.js";
 import { makeReplacer } from "./commands/find-replace.js";
+import * as findModel from "./model/find.js";
 import { _htmlRuns } from "./model/book-runs.js";
 import { bookBlocks, bookChapters } from "./model/book.js";
 import { working } from "./toolkit/working.js";
@@ -177,7 +178,7 @@ installTestHooks({
   diffWords,
   histFmt,
   txtOf,
-  find: { bar: findBar, panel: findPanel, ...replacer },
+  find: { bar: findBar, panel: findPanel, ...replacer, ...findModel },
 });
 
 function startUp() {

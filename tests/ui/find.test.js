@@ -128,3 +128,12 @@ test("a tag name or an attribute is never matched", () => {
   assert.equal(replaced(markup, "div", "X").value, '<div class="div"><span style="font-weight: bold;">bold X</span></div>');
   assert.equal(replaced(markup, "bold", "X").value, '<div class="div"><span style="font-weight: bold;">X div</span></div>');
 });
+
+test("counting gives as many matches as finding them", async () => {
+  const { countIn } = await import("../../ui/model/find-match.js");
+  const text = "Jean, jean-Pierre, Jeanne, l'été, ÉTÉ, cœur, coeur\nJean";
+  for (const [q, options] of [["jean", {}], ["jean", { wholeWord: true }], ["ete", { ignoreAccents: true }], ["coeur", { ignoreAccents: true }], ["J.an", { regex: true }]]) {
+    const query = makeQuery(q, options);
+    assert.equal(countIn(text, query), matchesIn(text, query).length / 2, q);
+  }
+});

@@ -17,6 +17,33 @@ import { snapshotBefore } from "./snapshot-before.js";
 
 const findChanged = () => emit(EV.FIND_CHANGED);
 
+// Each card is written on its own, a few per slice of the page's time: on a
+// large novel one write of every changed card (with its versions) would hold
+// the window for longer than a frame may wait.
+const SLICE_MS = 30;
+const yieldNow = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+// Applies `change(card)` to each card and saves it; the open cartouche goes
+// first and its form is drawn again at once, so that nothing typed meanwhile
+// lands in a text shown from before. Resolves true once every write is committed.
+async function changeCards(cards, change) {
+  const open = ws.beats[ws.sel];
+  const ordered = [...cards].sort((a, b) => (b === open) - (a === open));
+  const writes = [];
+  let slice = performance.now();
+  for (const card of ordered) {
+    if (performance.now() - slice > SLICE_MS) {
+      await yieldNow();
+      slice = performance.now();
+    }
+    writes.push(...change(card));
+    if (card === open) emit(EV.CARDS_CHANGED);
+  }
+  emit(EV.CARDS_CHANGED);
+  const done = await Promise.all(writes);
+  return done.every(Boolean);
+}
+
 // `confirmPlan(planned)` shows what will change and resolves yes or no.
 export function makeReplacer({ confirmPlan }) {
   let last = null; // { file, items: [{ card, before, after }] }: what one step puts back
@@ -62,14 +89,21 @@ export function makeReplacer({ confirmPlan }) {
       flash("rien à remplacer");
       return false;
     }
-    // A version of each text about to change, by the history's own rule.
-    const recorded = plan.map((e) => histSnap(false, e.card));
-    for (const e of plan) Object.assign(e.card, e.after);
+    // A version of each text about to change, by the history's own rule,
+    // then the new text; the step back is known before anything changes.
+    const after = new Map(plan.map((e) => [e.card, e.after]));
     last = { file: ws.PROJ_FILE, items: plan.map(({ card, before, after }) => ({ card, before, after })) };
-    const saved = save(plan.map((e) => e.card));
-    emit(EV.CARDS_CHANGED);
     findChanged();
-    const [ok] = await Promise.all([saved, ...recorded]);
+    const ok = await changeCards(
+      plan.map((e) => e.card),
+      (card) => {
+        // Written before the text: its save is acknowledged with the text's.
+        histSnap(false, card);
+        Object.assign(card, after.get(card));
+        return [save(card)];
+      },
+    );
+    findChanged();
     if (ok) flash("remplacement fait ✓");
     return ok;
   }
@@ -85,11 +119,15 @@ export function makeReplacer({ confirmPlan }) {
       alertT("Le remplacement ne peut plus être annulé : des cartouches ont changé depuis.");
       return false;
     }
-    for (const { card, before } of items) Object.assign(card, before);
-    const saved = save(items.map((i) => i.card));
-    emit(EV.CARDS_CHANGED);
+    const before = new Map(items.map((i) => [i.card, i.before]));
+    const ok = await changeCards(
+      items.map((i) => i.card),
+      (card) => {
+        Object.assign(card, before.get(card));
+        return [save(card)];
+      },
+    );
     findChanged();
-    const ok = await saved;
     if (ok) flash("remplacement annulé ✓");
     return ok;
   }

@@ -53,7 +53,10 @@ export function makeQuery(q, options = {}) {
   if (!text) return { error: "rien à chercher", empty: true };
   let source = options.regex ? text : escapeRe(text);
   if (options.ignoreAccents) source = fold(source).text;
-  if (options.wholeWord) source = `(?<!${WORD})(?:${source})(?!${WORD})`;
+  // Whole words are checked at each match's edges: a look-behind for a
+  // letter of any script makes the engine ten times slower.
+  const words = Boolean(options.wholeWord);
+  if (words && options.regex) source = `(?:${source})`;
   const flags = "gu" + (options.matchCase ? "" : "i");
   let re;
   try {
@@ -62,11 +65,15 @@ export function makeQuery(q, options = {}) {
     return { error: "expression invalide : " + String(e?.message ?? e).replace(/^Invalid regular expression: /, "") };
   }
   if (new RegExp(source, flags.replace("g", "")).test("")) return { error: "l'expression trouve du vide : elle ne peut pas servir" };
-  return { re, folds: Boolean(options.ignoreAccents), source, flags };
+  return { re, folds: Boolean(options.ignoreAccents), words, literal: !options.regex, source, flags };
 }
 
 // A match never runs across a line: lines are separate paragraphs.
 const CROSSES_LINE = /\n/;
+const WORD_BEFORE = new RegExp(WORD + "$", "u");
+const WORD_AFTER = new RegExp("^" + WORD, "u");
+// Whether the match at [s, e) of `text` stands as whole words.
+const standsAlone = (text, s, e) => !WORD_BEFORE.test(text.slice(Math.max(0, s - 2), s)) && !WORD_AFTER.test(text.slice(e, e + 2));
 
 // The matches of `query` in `text`: a flat list [start, end, start, end, …]
 // in `text`'s own indices. `emptyHit` is set on the query when the
@@ -87,6 +94,11 @@ export function matchesIn(text, query) {
     if (CROSSES_LINE.test(m[0])) continue;
     const s = m.index;
     const e = s + m[0].length;
+    if (query.words && !standsAlone(hay, s, e)) {
+      // A shorter match may start inside this one ("aJean Jean" for "Jean").
+      re.lastIndex = s + 1;
+      continue;
+    }
     out.push(map ? map[s] : s, map ? map[e] : e);
   }
   return out;
@@ -120,13 +132,23 @@ export function prepare(text, query) {
   return query.folds ? fold(text) : { text, map: null };
 }
 
-export function settle(prepared, raw) {
+export function settle(prepared, raw, query) {
   const out = [];
   const { text, map } = prepared;
   for (let k = 0; k < raw.length; k += 2) {
     const [s, e] = [raw[k], raw[k + 1]];
     if (text.slice(s, e).includes("\n")) continue;
+    if (query?.words && !standsAlone(text, s, e)) continue;
     out.push(map ? map[s] : s, map ? map[e] : e);
   }
   return out;
+}
+
+// How many matches, when their places are not needed: the engine counts a
+// literal query's matches by itself, much faster than one call per match.
+export function countIn(text, query) {
+  if (!text) return 0;
+  if (query.words || query.literal !== true) return matchesIn(text, query).length / 2;
+  const hay = query.folds ? fold(text).text : text;
+  return hay.match(query.re)?.length ?? 0;
 }

@@ -2,20 +2,22 @@
 // summaries and texts, and, when asked, in the notes and the versions; and
 // the plan of a replacement. Texts are read where they are kept, one field
 // at a time: nothing is copied for searching.
-import { makeQuery, matchesIn, prepare, settle, keepCase } from "./find-match.js";
+import { countIn, makeQuery, matchesIn, prepare, settle, keepCase } from "./find-match.js";
 import { replaceIn, searchText } from "./find-text.js";
 import { histOf } from "./versions.js";
 import { NOTES } from "./notes.js";
 import { runExpression, stopExpressions } from "../platform/regex-worker.js";
 
-export { makeQuery };
+export { makeQuery, searchText, matchesIn };
 
 // Every text searched, read through this one place: the cards' title,
-// summary and text, their versions (numbered V1 oldest) and the notes.
-// Gives [{ card, fields }] and [{ note, i, fields }], each field
-// { where: "t" | "x" | "full" | "v", n, value, markup }.
-export async function searchableTexts(cards, { versions = false, notes = false } = {}) {
-  const out = cards.map((card) => {
+// summary and text, their versions (numbered V1 oldest), then the notes;
+// one source at a time, so that a long read (versions kept unread until
+// asked) is spread over the search's slices.
+// Yields { card, fields } then { note, i, fields }, each field
+// { where: "t" | "x" | "full" | "v" | "nt" | "nx", n, value, markup }.
+export async function* searchableTexts(cards, { versions = false, notes = false } = {}) {
+  for (const card of cards) {
     const fields = [
       { where: "t", value: card.t, markup: false },
       { where: "x", value: card.x, markup: false },
@@ -23,29 +25,30 @@ export async function searchableTexts(cards, { versions = false, notes = false }
     ];
     if (versions) {
       const hist = histOf(card);
-      for (let j = 0; j < hist.length; j++) {
-        fields.push({ where: "v", n: hist.length - j, value: hist[j]?.full, markup: true });
-      }
+      for (let j = 0; j < hist.length; j++) fields.push({ where: "v", n: hist.length - j, value: hist[j]?.full, markup: true });
     }
-    return { card, fields };
-  });
-  const noteTexts = notes
-    ? NOTES.map((note, i) => ({
-        note,
-        i,
-        fields: [
-          { where: "nt", value: note.t, markup: false },
-          { where: "nx", value: note.x, markup: false },
-        ],
-      }))
-    : [];
-  return { cards: out, notes: noteTexts };
+    yield { card, fields };
+  }
+  if (!notes) return;
+  for (let i = 0; i < NOTES.length; i++) {
+    const note = NOTES[i];
+    yield {
+      note,
+      i,
+      fields: [
+        { where: "nt", value: note.t, markup: false },
+        { where: "nx", value: note.x, markup: false },
+      ],
+    };
+  }
 }
 
 const CONTEXT = 40;
 // Hits shown with their context; the others are counted.
-export const MAX_SHOWN = 400;
-const SLICE_MS = 10;
+export const MAX_SHOWN = 100;
+// Long enough that a search of the texts runs in one go, short enough that
+// the window never waits on a search of the versions.
+const SLICE_MS = 40;
 // A cartouche whose expression runs longer than this stops the search.
 export const BUDGET_MS = 1500;
 
@@ -68,14 +71,16 @@ const valueText = (v) => (typeof v === "string" ? v : v == null ? "" : String(v)
 
 // Matches of each field of one source, searched here or, for an expression
 // of the author's, in the worker. Gives [{ field, text, found }] or "timeout".
-async function sourceMatches(source, query, regex) {
+// Past the hits shown (`counting`), a literal query's matches are only counted.
+async function sourceMatches(source, query, regex, counting) {
   const texts = source.fields.map((f) => searchText(valueText(f.value), f.markup));
+  if (!regex && counting) return source.fields.map((field, k) => ({ field, text: texts[k], count: countIn(texts[k], query) }));
   if (!regex) return source.fields.map((field, k) => ({ field, text: texts[k], found: matchesIn(texts[k], query) }));
   const prepared = texts.map((t) => prepare(t, query));
   const got = await runExpression(query.source, query.flags, prepared.map((p) => p.text), BUDGET_MS);
   if (got.timedOut) return "timeout";
   if (got.empty) query.emptyHit = true;
-  return source.fields.map((field, k) => ({ field, text: texts[k], found: settle(prepared[k], got.out[k]) }));
+  return source.fields.map((field, k) => ({ field, text: texts[k], found: settle(prepared[k], got.out[k], query) }));
 }
 
 // Searches `cards` (and the notes). `options`: the query's options plus
@@ -86,13 +91,12 @@ export async function searchProject(q, options, cards, current = () => true) {
   const query = makeQuery(q, options);
   if (query.error) return { error: query.error, empty: query.empty };
   const regex = Boolean(options.regex);
-  const { cards: sources, notes } = await searchableTexts(cards, options);
   const groups = [];
   let total = 0;
   let shown = 0;
   let stopped = null;
   let slice = performance.now();
-  for (const source of [...sources, ...notes]) {
+  for await (const source of searchableTexts(cards, options)) {
     if (performance.now() - slice > SLICE_MS) {
       await yieldNow();
       if (!current()) {
@@ -101,7 +105,7 @@ export async function searchProject(q, options, cards, current = () => true) {
       }
       slice = performance.now();
     }
-    const fields = await sourceMatches(source, query, regex);
+    const fields = await sourceMatches(source, query, regex, shown >= MAX_SHOWN);
     if (fields === "timeout") {
       stopped = source.card ?? source.note;
       break;
@@ -109,7 +113,11 @@ export async function searchProject(q, options, cards, current = () => true) {
     if (query.emptyHit) return { error: "l'expression trouve du vide : elle ne peut pas servir" };
     let count = 0;
     const hits = [];
-    for (const { field, text, found } of fields) {
+    for (const { field, text, found, count: counted } of fields) {
+      if (!found) {
+        count += counted;
+        continue;
+      }
       for (let k = 0; k < found.length; k += 2) {
         count++;
         if (shown >= MAX_SHOWN) continue;

@@ -53,7 +53,7 @@ export async function fieldMatches(field, q, options) {
     const got = await runExpression(query.source, query.flags, [prepared.text], BUDGET_MS);
     if (got.timedOut) return { stopped: true, matches: [] };
     if (got.empty) return { error: "l'expression trouve du vide : elle ne peut pas servir", matches: [] };
-    found = settle(prepared, got.out[0]);
+    found = settle(prepared, got.out[0], query);
   } else {
     found = matchesIn(read.text, query);
     if (query.emptyHit) return { error: "l'expression trouve du vide : elle ne peut pas servir", matches: [] };

@@ -9,8 +9,9 @@ import { el } from "../../toolkit/dom.js";
 import { applyLang, tr } from "../../toolkit/i18n.js";
 import { findSummary, whereText } from "./find-words.js";
 
-// Short enough that a pause between two keys searches at once.
-const DEBOUNCE_MS = 15;
+// Keys typed together are searched once; a search still running when the
+// next key comes stops at its next slice.
+const DEBOUNCE_MS = 0;
 
 // `root` is the pane. `commands`: openMatch({ card | note, where, n, k },
 // q, options), replaceAll(cards, q, options, replacement), undoReplace(),
