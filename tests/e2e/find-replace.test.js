@@ -208,3 +208,39 @@ test("a replacement is stored as characters, never as markup", async () => {
   assert.equal(await app.exec("return document.querySelector('#e_full b')"), null);
   await app.screenshot("find-bar");
 });
+
+test("in a screenplay, the bar finds in the blocks and a replacement keeps every block's type", async () => {
+  const script = [
+    { id: "s0", p: "I", t: "Scène 1", s: "[ESQUISSÉ]", x: "", full: '<div class="el-scene">INT. QUAI – NUIT</div><div class="el-character">JEAN</div><div class="el-dialog">Viens, Jean.</div>' },
+  ];
+  const play = await launch({
+    width: 1400,
+    height: 900,
+    store: {
+      "qelm:idx": JSON.stringify([{ name: "Film", file: "film.js", type: "scenario" }]),
+      "qelm:cur": "film.js",
+      "qelm:ovr:film.js": JSON.stringify(script),
+    },
+  });
+  try {
+    await play.exec("tessaryn.selectCard(0)");
+    await play.driver.findElement(By.css("#e_full .el-dialog")).click();
+    await play.driver.actions().keyDown(Key.CONTROL).sendKeys("h").keyUp(Key.CONTROL).perform();
+    await play.driver.findElement(By.id("fbQ")).sendKeys("jean");
+    await until(async () => (await play.exec("return document.getElementById('fbCount').textContent")) === "1 / 2", "two matches in the blocks");
+    assert.equal(await play.exec("return CSS.highlights.get('find-all').size"), 2);
+    await play.driver.findElement(By.id("fbR")).sendKeys("julien");
+    await play.exec("document.getElementById('fbKeep').checked = true");
+    await play.driver.findElement(By.id("fbAllCard")).click();
+    await until(() => play.exec("return document.getElementById('replaceModal').classList.contains('show')"), "the preview shows");
+    await play.driver.findElement(By.id("replaceGo")).click();
+    await until(() => play.exec("return document.getElementById('save').textContent === 'remplacement fait ✓'"), "the replacement is acknowledged", 15000);
+    const stored = JSON.parse(readStore(play.profile)["qelm:ovr:film.js"]);
+    assert.equal(stored[0].full, '<div class="el-scene">INT. QUAI – NUIT</div><div class="el-character">JULIEN</div><div class="el-dialog">Viens, Julien.</div>');
+    assert.equal(await play.exec("return !document.getElementById('fbUndo').hidden"), true, "the bar offers the way back");
+  } finally {
+    const profile = play.profile;
+    await play.quit();
+    cleanup(profile);
+  }
+});

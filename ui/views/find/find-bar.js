@@ -20,7 +20,8 @@ const toggle = (text, title) => {
 const pressed = (b) => b.getAttribute("aria-pressed") === "true";
 
 // `root` is the editor column. `commands`: replaceOne(card, where, k, q,
-// options, replacement), replaceAll(cards, q, options, replacement).
+// options, replacement), replaceAll(cards, q, options, replacement),
+// undoReplace(), canUndo().
 export function mountFindBar(root, commands) {
   const q = el("input", { type: "search", id: "fbQ", placeholder: "Chercher dans la cartouche", autocomplete: "off" });
   const count = el("span", { class: "fb-count", id: "fbCount" });
@@ -36,6 +37,7 @@ export function mountFindBar(root, commands) {
   const one = el("button", { type: "button", id: "fbOne", text: "Remplacer" });
   const allCard = el("button", { type: "button", id: "fbAllCard", text: "Tout dans la cartouche" });
   const allProject = el("button", { type: "button", id: "fbAllProject", text: "Tout le projet" });
+  const undo = el("button", { type: "button", id: "fbUndo", text: "↶ Annuler le remplacement", hidden: true });
   const msg = el("div", { class: "fb-msg", id: "fbMsg", role: "status" });
   const replaceRow = el(
     "div",
@@ -45,6 +47,7 @@ export function mountFindBar(root, commands) {
     one,
     allCard,
     allProject,
+    undo,
   );
   const bar = el(
     "div",
@@ -234,6 +237,8 @@ export function mountFindBar(root, commands) {
   });
   allCard.addEventListener("click", () => card() && commands.replaceAll([card()], q.value, options(), by.value));
   allProject.addEventListener("click", () => commands.replaceAll(ws.beats, q.value, options(), by.value));
+  undo.addEventListener("click", () => commands.undoReplace());
+  on(EV.FIND_CHANGED, () => (undo.hidden = !commands.canUndo()));
 
   bar.addEventListener("keydown", (e) => {
     if (e.key === "Escape") {
@@ -274,6 +279,7 @@ export function mountFindBar(root, commands) {
   };
   new MutationObserver(again).observe(root, { childList: true });
   on(EV.PROJECT_LOADED, () => {
+    undo.hidden = !commands.canUndo();
     back = null;
     closeBar();
   });
