@@ -91,8 +91,14 @@ test("a bad expression is told in the bar, and one that runs too long is stopped
   assert.match(await summary(), /trouve du vide/);
   await search("(a+)+$", { fdRegex: true });
   await until(async () => /arrêtée/.test(await summary()), "the catastrophic expression is stopped", 8000);
-  // The page answers meanwhile and afterwards.
+  // The page answers meanwhile and afterwards, and such an expression replaces nothing.
   assert.equal(await app.exec("return 1 + 1"), 2);
+  const before = readStore(app.profile)[`qelm:ovr:${file}`];
+  await app.exec("document.getElementById('fdR').value = 'x'; document.getElementById('fdAll').click()");
+  await until(async () => /arrêtée/.test(await app.exec("return document.getElementById('save').textContent")), "the replacement is refused", 8000);
+  assert.equal(await app.exec("return document.getElementById('replaceModal').classList.contains('show')"), false);
+  assert.equal(readStore(app.profile)[`qelm:ovr:${file}`], before);
+  await app.exec("document.getElementById('fdR').value = ''");
   await search("J.an", { fdRegex: true });
   assert.equal(await summary(), "10 résultats dans 3 cartouches");
   await app.exec("document.getElementById('fdQ').value = ''; document.getElementById('fdQ').dispatchEvent(new Event('input'))");

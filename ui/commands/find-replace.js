@@ -8,7 +8,7 @@ import { EV } from "../platform/events.js";
 import { ws } from "../model/state.js";
 import { save } from "../model/storage.js";
 import { histSnap } from "../model/versions.js";
-import { makeQuery, planReplace, replaceOne as replacedValue } from "../model/find.js";
+import { makeQuery, planReplace, replaceOne as replacedValue, searchProject } from "../model/find.js";
 import { flash } from "../toolkit/flash.js";
 import { alertT } from "../toolkit/dialogs.js";
 import { working } from "../toolkit/working.js";
@@ -69,6 +69,15 @@ export function makeReplacer({ confirmPlan }) {
     const planning = working("remplacement en cours…");
     let planned;
     try {
+      // The author's expression is tried where it can be stopped before it
+      // runs here: one that runs too long replaces nothing.
+      if (options.regex) {
+        const tried = await searchProject(q, { ...options, versions: false, notes: false }, list);
+        if (tried?.error || tried?.stopped) {
+          flash(tried.error || "recherche arrêtée : l'expression prend trop de temps");
+          return false;
+        }
+      }
       planned = await planReplace(q, options, replacement, list);
     } finally {
       planning();

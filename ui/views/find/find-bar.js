@@ -122,7 +122,7 @@ export function mountFindBar(root, commands) {
     if (!isOpen() || !f || !q.value) {
       found = { matches: [], ranges: null };
       current = -1;
-      say(q.value || !isOpen() ? "" : "");
+      say("");
       showCount();
       paint();
       return;
