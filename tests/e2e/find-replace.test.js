@@ -250,3 +250,61 @@ test("in a screenplay, the bar finds in the blocks and a replacement keeps every
     cleanup(profile);
   }
 });
+
+test("a rename across a novel of thirty cartouches changes each one as expected, and the way back restores every byte", async () => {
+  const para = (i, k) =>
+    [
+      `<div>Le soir ${k}, <b>Jean</b> marchait vers la mer ; <i>jean</i> était là.</div>`,
+      `<div>JEAN ! dit-il. <span ${HL}>Jeanne et Jean</span> — l'homme.</div>`,
+      `<div>Rien pour ${i}.<br>Jean-Paul, Jean.</div>`,
+    ][(i + k) % 3];
+  const novel = Array.from({ length: 30 }, (_, i) => ({
+    id: `n${i}`,
+    p: ["I", "II"][i % 2],
+    t: i % 4 ? `Chapitre ${i}` : `Jean, chapitre ${i}`,
+    s: "[ESQUISSÉ]",
+    x: i % 5 ? "" : "Où Jean revient",
+    full: Array.from({ length: 20 }, (_, k) => para(i, k)).join(""),
+    hist: [{ ts: OLD_TS, full: "<div>ancien</div>" }],
+  }));
+  // What the rename must give, worked out on the markup itself.
+  const renamed = (s) => s.replace(/\bJean\b/g, "Julien").replace(/\bjean\b/g, "julien").replace(/\bJEAN\b/g, "JULIEN");
+  const big = await launch({
+    width: 1400,
+    height: 900,
+    store: {
+      "qelm:idx": JSON.stringify([{ name: "Roman", file, type: "livre" }]),
+      "qelm:cur": file,
+      [`qelm:ovr:${file}`]: JSON.stringify(novel),
+    },
+  });
+  const cardsOf = () => JSON.parse(readStore(big.profile)[`qelm:ovr:${file}`]);
+  try {
+    await big.exec(`document.getElementById('outilsBtn').click(); document.querySelector('.tp-tab[data-tab=find]').click();
+      document.getElementById('fdWord').checked = true; document.getElementById('fdKeep').checked = true;
+      document.getElementById('fdR').value = 'julien';
+      const q = document.getElementById('fdQ'); q.value = 'jean'; q.dispatchEvent(new Event('input'));`);
+    await until(() => big.exec("return document.getElementById('tp_find').dataset.query === 'jean'"), "the results");
+    const expectedCount = novel.reduce((n, c) => n + [c.t, c.x, c.full].join("\n").split(/\b(?:Jean|jean|JEAN)\b/).length - 1, 0);
+    assert.equal(await big.exec("return document.getElementById('fdSum').textContent"), `${expectedCount} résultats dans 30 cartouches (les premiers affichés)`);
+    await big.exec("document.getElementById('fdAll').click()");
+    await until(() => big.exec("return document.getElementById('replaceModal').classList.contains('show')"), "the preview shows", 10000);
+    assert.equal(await big.exec("return document.getElementById('replaceAsk').textContent"), `Remplacer ${expectedCount} occurrences dans 30 cartouches ?`);
+    const before = cardsOf();
+    await big.exec("document.getElementById('replaceGo').click()");
+    await until(() => big.exec("return document.getElementById('save').textContent === 'remplacement fait ✓'"), "the rename is acknowledged", 20000);
+    const after = cardsOf();
+    for (const [k, c] of novel.entries()) {
+      assert.deepEqual([after[k].t, after[k].x, after[k].full], [renamed(c.t), renamed(c.x), renamed(c.full)], `card ${k}`);
+      assert.deepEqual(after[k].hist.map((v) => v.full), [c.full, "<div>ancien</div>"], `card ${k}'s versions`);
+    }
+    await big.exec("document.getElementById('fdUndo').click()");
+    await until(() => big.exec("return document.getElementById('save').textContent === 'remplacement annulé ✓'"), "the way back is acknowledged", 20000);
+    const back = cardsOf();
+    for (const k of novel.keys()) assert.deepEqual([back[k].t, back[k].x, back[k].full], [before[k].t, before[k].x, before[k].full], `card ${k} back`);
+  } finally {
+    const profile = big.profile;
+    await big.quit();
+    cleanup(profile);
+  }
+});
