@@ -89,23 +89,19 @@ try {
   const planning = await app.exec("return [performance.now() - __planAt, __gaps.max]");
   await app.exec(`
     globalThis.__done = null;
-    globalThis.__marks = {};
     const save = document.getElementById('save');
     new MutationObserver(() => {
       const t = save.textContent;
       if (t === 'remplacement fait ✓' && !__done) __done = performance.now();
     }).observe(save, { childList: true, characterData: true, subtree: true });
-    // The snapshot before it ends when the working sign clears or the texts change.
-    globalThis.__textsChanged = null;
-    new MutationObserver(() => { if (!__textsChanged) __textsChanged = performance.now(); }).observe(document.getElementById('list'), { childList: true, subtree: true, characterData: true });
     __gaps.max = 0; __gaps.last = performance.now();
     globalThis.__goAt = performance.now();
     document.getElementById('replaceGo').click();`);
   await app.driver.wait(() => app.exec("return __done !== null"), 60000);
-  const [total, afterSnapshot, gap] = await app.exec("return [__done - __goAt, __done - (__textsChanged ?? __goAt), __gaps.max]");
+  const [total, gap] = await app.exec("return [__done - __goAt, __gaps.max]");
   console.log(`  "${word}": ${occurrences} occurrences in the texts; the search says "${found}"`);
   console.log(`  preview ready ${ms(planning[0])} after the click (longest frame gap ${ms(planning[1])})`);
-  console.log(`  "Remplacer" → "remplacement fait ✓": ${ms(total)}, of which ${ms(afterSnapshot)} after the snapshot; longest frame gap ${ms(gap)}`);
+  console.log(`  "Remplacer" → "remplacement fait ✓" (snapshot, versions, texts, all committed): ${ms(total)}; longest frame gap ${ms(gap)}`);
   report("replace all → every change committed", ms(total), "≤ 1000 ms", total <= 1000);
   report("  longest frame gap meanwhile", ms(gap), "≤ 100 ms", gap <= 100);
   report("  longest frame gap while planning", ms(planning[1]), "≤ 100 ms", planning[1] <= 100);
