@@ -6,9 +6,8 @@
 import { emit } from "../platform/hub.js";
 import { EV } from "../platform/events.js";
 import { ws } from "../model/state.js";
-import { save } from "../model/storage.js";
 import { histSnap } from "../model/versions.js";
-import { makeQuery, planReplace, replaceOne as replacedValue, searchProject } from "../model/find.js";
+import { currentValues, makeQuery, planReplace, replaceOne as replacedValue, searchProject } from "../model/find.js";
 import { flash } from "../toolkit/flash.js";
 import { alertT } from "../toolkit/dialogs.js";
 import { working } from "../toolkit/working.js";
@@ -48,10 +47,14 @@ async function changeCards(cards, change) {
 export function makeReplacer({ confirmPlan }) {
   let last = null; // { file, items: [{ card, before, after }] }: what one step puts back
 
-  const sameSince = (item) => ws.beats.includes(item.card) && Object.keys(item.after).every((k) => item.card[k] === item.after[k]);
+  // Whether each card still holds what was written (or, before, what was planned from).
+  async function unchanged(items, side) {
+    const now = await currentValues(items.map((i) => i.card));
+    return items.every((i) => ws.beats.includes(i.card) && Object.keys(i[side]).every((k) => now.get(i.card)?.[k] === i[side][k]));
+  }
 
   async function replaceOne(card, where, k, q, options, replacement) {
-    const value = replacedValue(q, options, replacement, card, where, k);
+    const value = await replacedValue(q, options, replacement, card, where, k);
     if (value === null) return false;
     const saved = editCard(card, { [where]: value });
     // The form shows the new text.
@@ -91,7 +94,7 @@ export function makeReplacer({ confirmPlan }) {
     // The texts may have moved on meanwhile (a write came back, a card went):
     // what is replaced is planned again from the texts as they are now.
     let plan = planned.plan.filter((e) => ws.beats.includes(e.card));
-    if (plan.some((e) => Object.keys(e.before).some((k) => e.card[k] !== e.before[k]))) {
+    if (!(await unchanged(plan, "before"))) {
       plan = (await planReplace(q, options, replacement, plan.map((e) => e.card)))?.plan ?? [];
     }
     if (!plan.length) {
@@ -108,8 +111,7 @@ export function makeReplacer({ confirmPlan }) {
       (card) => {
         // Written before the text: its save is acknowledged with the text's.
         histSnap(false, card);
-        Object.assign(card, after.get(card));
-        return [save(card)];
+        return [editCard(card, after.get(card))];
       },
     );
     findChanged();
@@ -123,7 +125,7 @@ export function makeReplacer({ confirmPlan }) {
     if (!canUndo()) return false;
     const { items } = last;
     last = null;
-    if (!items.every(sameSince)) {
+    if (!(await unchanged(items, "after"))) {
       findChanged();
       alertT("Le remplacement ne peut plus être annulé : des cartouches ont changé depuis.");
       return false;
@@ -132,8 +134,7 @@ export function makeReplacer({ confirmPlan }) {
     const ok = await changeCards(
       items.map((i) => i.card),
       (card) => {
-        Object.assign(card, before.get(card));
-        return [save(card)];
+        return [editCard(card, before.get(card))];
       },
     );
     findChanged();

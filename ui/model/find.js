@@ -134,11 +134,17 @@ export async function searchProject(q, options, cards, current = () => true) {
 }
 
 // The fields a replacement may change: a version or a note found is only read.
-const WRITABLE = [
-  ["t", false],
-  ["x", false],
-  ["full", true],
-];
+const WRITABLE = new Set(["t", "x", "full"]);
+
+// Each card's writable fields as they are now, read where the search reads
+// them: Map card -> { t, x, full }.
+export async function currentValues(cards) {
+  const out = new Map();
+  for await (const { card, fields } of searchableTexts(cards)) {
+    out.set(card, Object.fromEntries(fields.filter((f) => WRITABLE.has(f.where)).map((f) => [f.where, f.value])));
+  }
+  return out;
+}
 
 // What replacing every match of the query in `cards` would do, card by
 // card, in slices: [{ card, before, after, count, samples }] where `before`
@@ -151,15 +157,16 @@ export async function planReplace(q, options, replacement, cards, current = () =
   const make = (match) => (options.keepCase ? keepCase(match, replacement) : replacement);
   const plan = [];
   let slice = performance.now();
-  for (const card of cards) {
+  for await (const { card, fields } of searchableTexts(cards)) {
     if (performance.now() - slice > SLICE_MS) {
       await yieldNow();
       if (!current()) return null;
       slice = performance.now();
     }
     const entry = { card, before: {}, after: {}, count: 0, samples: [] };
-    for (const [key, markup] of WRITABLE) {
-      const value = valueText(card[key]);
+    for (const { where, value: stored, markup } of fields) {
+      if (!WRITABLE.has(where)) continue;
+      const value = valueText(stored);
       const text = searchText(value, markup);
       const found = matchesIn(text, query);
       if (!found.length) continue;
@@ -169,8 +176,8 @@ export async function planReplace(q, options, replacement, cards, current = () =
       }
       const done = replaceIn(value, markup, query, make);
       if (!done.count || done.value === value) continue;
-      entry.before[key] = card[key];
-      entry.after[key] = done.value;
+      entry.before[where] = stored;
+      entry.after[where] = done.value;
       entry.count += done.count;
     }
     if (entry.count) plan.push(entry);
@@ -180,11 +187,11 @@ export async function planReplace(q, options, replacement, cards, current = () =
 
 // One match replaced: the k-th of the field `where` of `card`. Gives the new
 // value, or null when there is no such match.
-export function replaceOne(q, options, replacement, card, where, k) {
+export async function replaceOne(q, options, replacement, card, where, k) {
   const query = makeQuery(q, options);
-  if (query.error) return null;
-  const markup = where === "full";
+  if (query.error || !WRITABLE.has(where)) return null;
+  const value = (await currentValues([card])).get(card)?.[where];
   const make = (match) => (options.keepCase ? keepCase(match, replacement) : replacement);
-  const done = replaceIn(valueText(card[where]), markup, query, make, k);
+  const done = replaceIn(valueText(value), where === "full", query, make, k);
   return done.count ? done.value : null;
 }
