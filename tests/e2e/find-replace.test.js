@@ -19,18 +19,22 @@ const cards = [
 ];
 const notes = [{ t: "Jean", s: "[ESQUISSÉ]", x: "Jean est le héros" }];
 
-let app;
-before(async () => {
-  app = await launch({
+// An app on one project holding these cards (and notes).
+const launchWith = (list, { name = "Roman", type = "livre", at = file, withNotes = [] } = {}) =>
+  launch({
     width: 1500,
     height: 950,
     store: {
-      "qelm:idx": JSON.stringify([{ name: "Roman", file, type: "livre" }]),
-      "qelm:cur": file,
-      [`qelm:ovr:${file}`]: JSON.stringify(cards),
-      [`qelm:notes2:${file}`]: JSON.stringify(notes),
+      "qelm:idx": JSON.stringify([{ name, file: at, type }]),
+      "qelm:cur": at,
+      [`qelm:ovr:${at}`]: JSON.stringify(list),
+      [`qelm:notes2:${at}`]: JSON.stringify(withNotes),
     },
   });
+
+let app;
+before(async () => {
+  app = await launchWith(cards, { withNotes: notes });
 });
 after(async () => {
   const profile = app?.profile;
@@ -219,15 +223,7 @@ test("in a screenplay, the bar finds in the blocks and a replacement keeps every
   const script = [
     { id: "s0", p: "I", t: "Scène 1", s: "[ESQUISSÉ]", x: "", full: '<div class="el-scene">INT. QUAI – NUIT</div><div class="el-character">JEAN</div><div class="el-dialog">Viens, Jean.</div>' },
   ];
-  const play = await launch({
-    width: 1400,
-    height: 900,
-    store: {
-      "qelm:idx": JSON.stringify([{ name: "Film", file: "film.js", type: "scenario" }]),
-      "qelm:cur": "film.js",
-      "qelm:ovr:film.js": JSON.stringify(script),
-    },
-  });
+  const play = await launchWith(script, { name: "Film", type: "scenario", at: "film.js" });
   try {
     await play.exec("tessaryn.selectCard(0)");
     await play.driver.findElement(By.css("#e_full .el-dialog")).click();
@@ -269,15 +265,7 @@ test("a rename across a novel of thirty cartouches changes each one as expected,
   }));
   // What the rename must give, worked out on the markup itself.
   const renamed = (s) => s.replace(/\bJean\b/g, "Julien").replace(/\bjean\b/g, "julien").replace(/\bJEAN\b/g, "JULIEN");
-  const big = await launch({
-    width: 1400,
-    height: 900,
-    store: {
-      "qelm:idx": JSON.stringify([{ name: "Roman", file, type: "livre" }]),
-      "qelm:cur": file,
-      [`qelm:ovr:${file}`]: JSON.stringify(novel),
-    },
-  });
+  const big = await launchWith(novel);
   const cardsOf = () => JSON.parse(readStore(big.profile)[`qelm:ovr:${file}`]);
   try {
     await big.exec(`document.getElementById('outilsBtn').click(); document.querySelector('.tp-tab[data-tab=find]').click();
