@@ -37,6 +37,7 @@ import { mountBackups } from "./views/backups/backups.js";
 import { mountFindBar } from "./views/find/find-bar.js";
 import { mountFindPanel } from "./views/find/find-panel.js";
 import { mountReplaceDialog } from "./views/find/replace-dialog.js";
+import { selectMatchIn } from "./views/find/area-matches.js";
 import { loadFull } from "./views/editor/rich-text.js";
 import * as cards from "./commands/cards.js";
 import { deleteCard } from "./commands/deletion.js";
@@ -144,7 +145,7 @@ function openMatch(hit, q, options) {
   } else if (hit.note) {
     tools.tpTab("notes");
     const field = document.querySelector(`#tp_notes .note[data-i="${hit.i}"] ${hit.where === "nt" ? ".note-t" : ".note-x"}`);
-    field?.focus();
+    if (field) selectMatchIn(field, q, options, hit.k);
   }
 }
 const findPanel = mountFindPanel(byId("tp_find"), {

@@ -150,6 +150,14 @@ test("a result opens its cartouche with the match selected", async () => {
   await $("#fdList .fd-hit").click();
   await until(() => app.exec("return tessaryn.ws.sel === 1"), "the cartouche opens");
   await until(() => app.exec("return String(getSelection()) === 'homme' && document.activeElement.id === 'e_full'"), "the match is selected");
+  // A note's match: its tab opens on the note, the match selected.
+  await openSearch();
+  await search("héros", { fdNotes: true });
+  await $("#fdList .fd-hit").click();
+  await until(
+    () => app.exec("const f = document.activeElement; return f.classList.contains('note-x') && f.value.slice(f.selectionStart, f.selectionEnd) === 'héros'"),
+    "the note's match is selected",
+  );
 });
 
 test("renaming across the novel keeps every style, records versions, and one step takes it all back", async () => {

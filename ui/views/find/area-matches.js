@@ -69,3 +69,11 @@ export async function fieldMatches(field, q, options) {
   });
   return { matches, ranges };
 }
+
+// Selects the k-th match in a one-line or multi-line field (a note's).
+export async function selectMatchIn(field, q, options, k) {
+  const { matches } = await fieldMatches(field, q, options);
+  field.focus();
+  const m = matches[k];
+  if (m) field.setSelectionRange(m[0], m[1]);
+}
