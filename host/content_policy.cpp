@@ -82,6 +82,9 @@ std::string contentSecurityPolicy(const InlineHashes& hashes) {
   policy += "; style-src-elem";
   join(policy, hashes.styles);
   policy += "; style-src-attr 'unsafe-inline'; object-src 'none'; base-uri 'none'; form-action 'none'";
+  // The page's own worker (an author's search expression that may run too
+  // long is stopped there), built from a blob of the page's bundled code.
+  policy += "; worker-src blob:";
   return policy;
 }
 

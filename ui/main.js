@@ -13,6 +13,7 @@ import { fmtBody, isScript } from "./model/formatting.js";
 import { pomo, pomoReset, pomoSet, pomoToggle } from "./model/focus-timer.js";
 import * as writingLog from "./model/writing-log.js";
 import { afterPaint, byId } from "./toolkit/dom.js";
+import { ws } from "./model/state.js";
 import { flash } from "./toolkit/flash.js";
 import { alertT, initPrompt } from "./toolkit/dialogs.js";
 import { initMenus } from "./toolkit/menus.js";
@@ -38,6 +39,10 @@ import { mountHistory } from "./views/history/history.js";
 import { mountBackups } from "./views/backups/backups.js";
 import { mountStats } from "./views/stats/stats.js";
 import { mountBookGoal } from "./views/stats/book-goal.js";
+import { mountFindBar } from "./views/find/find-bar.js";
+import { mountFindPanel } from "./views/find/find-panel.js";
+import { mountReplaceDialog } from "./views/find/replace-dialog.js";
+import { selectMatchIn } from "./views/find/area-matches.js";
 import { loadFull } from "./views/editor/rich-text.js";
 import * as cards from "./commands/cards.js";
 import { deleteCard } from "./commands/deletion.js";
@@ -50,6 +55,8 @@ import { printBook } from "./commands/book-print.js";
 import { readDocParas, replaceCards } from "./commands/doc-import.js";
 import { bringPlainCards, exportPlain, readPlainFile } from "./commands/plain-exchange.js";
 import * as backupCommands from "./commands/backups.js";
+import { makeReplacer } from "./commands/find-replace.js";
+import * as findModel from "./model/find.js";
 import { _htmlRuns } from "./model/book-runs.js";
 import { bookBlocks, bookChapters } from "./model/book.js";
 import { working } from "./toolkit/working.js";
@@ -138,6 +145,38 @@ mountSources(byId("tp_sources"));
 const focus = mountFocus(byId("tp_focus"), { pill: byId("pomoPill"), commands: { pomoSet, pomoToggle, pomoReset } });
 mountNotes(byId("tp_notes"), { noteAdd, noteDel, noteEdit });
 
+// Finding and replacing: the bar over the open cartouche's text, the search
+// tab of the tools panel, and the replacement's preview.
+const replacer = makeReplacer(mountReplaceDialog(byId("replaceModal")));
+const findBar = mountFindBar(byId("editor"), replacer);
+// A result opens where it was found: the cartouche's field, a version, a note.
+function openMatch(hit, q, options) {
+  if (hit.card) {
+    const i = ws.beats.indexOf(hit.card);
+    if (i < 0) return;
+    if (hit.where === "v") {
+      openHistory(i);
+      history.showVersion(hit.n - 1);
+      return;
+    }
+    if (ws.histCard !== null) history.closeHistory();
+    if (ws.sel !== i) cards.selectCard(i);
+    findBar.showMatch(q, options, hit.where, hit.k);
+  } else if (hit.note) {
+    tools.tpTab("notes");
+    const field = document.querySelector(`#tp_notes .note[data-i="${hit.i}"] ${hit.where === "nt" ? ".note-t" : ".note-x"}`);
+    if (field) selectMatchIn(field, q, options, hit.k);
+  }
+}
+const findPanel = mountFindPanel(byId("tp_find"), {
+  ...replacer,
+  openMatch,
+  show: () => {
+    tools.waShow();
+    tools.tpTab("find");
+  },
+});
+
 installTestHooks({
   render: timeline.render,
   render2: timeline.render2,
@@ -162,6 +201,7 @@ installTestHooks({
   histFmt,
   txtOf,
   setTargets: writingLog.setTargets,
+  find: { bar: findBar, panel: findPanel, ...replacer, ...findModel },
 });
 
 function startUp() {

@@ -170,6 +170,37 @@ const STATS = [
   text("cartouche words", "#stCards .st-card-title, #stCards .st-card-n"),
 ];
 
+// The bar's highlights paint with the tokens the results' marks use (--dadd-*)
+// and the primary buttons' (--lime, --limeink), measured here on elements.
+const FIND = [
+  text("find fields", "#tp_find input[type=search], #tp_find input[type=text]"),
+  text("find options", "#tp_find .fd-opt"),
+  text("find buttons", "#tp_find button:not(.fd-hit)"),
+  text("find summary", "#fdSum"),
+  text("find result titles", ".fd-title"),
+  text("find result counts", ".fd-n"),
+  text("find result places", ".fd-where"),
+  text("find result contexts", ".fd-ctx"),
+  text("find matches", ".fd-ctx mark"),
+  hover("find results, hovered", ".fd-hit", "--pop-hover-ink", "--pop-hover"),
+];
+const FIND_BAR = [
+  text("find bar fields", "#findBar input[type=search], #findBar input[type=text]"),
+  text("find bar buttons", "#findBar button"),
+  text("find bar count", "#fbCount"),
+  text("find bar options", "#findBar .fb-keep"),
+];
+const REPLACE = [
+  ...closable("replaceModal"),
+  text("replace question", "#replaceAsk"),
+  text("dialog muted texts", "#replaceModal .muted"),
+  text("replaced cartouches", "#replaceList .rp-head b"),
+  text("replaced counts", "#replaceList .rp-n"),
+  text("replaced lines", "#replaceList .rp-line"),
+  text("replaced words", "#replaceList .rp-line del"),
+  text("replacing words", "#replaceList .rp-line ins"),
+];
+
 let app;
 let profile;
 before(async () => {
@@ -249,6 +280,27 @@ for (const id of PALETTES) {
     bad.push(...(await failures(NOTES)));
     await click('.tp-tab[data-tab="sources"]');
     bad.push(...(await failures(SOURCES)));
+    await click('.tp-tab[data-tab="find"]');
+    await app.exec("const q = document.getElementById('fdQ'); q.value = 'ville'; document.getElementById('fdVersions').checked = true; q.dispatchEvent(new Event('input'))");
+    await until(() => app.exec("return document.querySelectorAll('#fdList .fd-hit').length > 1"), "the project's search lists its results");
+    bad.push(...(await failures(FIND)));
+    await app.exec("document.getElementById('fdR').value = 'cité'; document.getElementById('fdAll').click()");
+    await until(() => shown("replaceModal"), "the replacement's preview opens");
+    bad.push(...(await failures(REPLACE)));
+    await click("#replaceCancel");
+    await app.exec("document.getElementById('e_full').focus(); document.dispatchEvent(new KeyboardEvent('keydown', { key: 'h', ctrlKey: true, bubbles: true }))");
+    await until(() => app.exec("return !document.getElementById('findBar').hidden"), "the find bar opens");
+    await app.exec("const q = document.getElementById('fbQ'); q.value = 'ville'; q.dispatchEvent(new Event('input'))");
+    await until(() => app.exec("return document.getElementById('fbCount').textContent === '1 / 1'"), "the find bar counts its match");
+    bad.push(...(await failures(FIND_BAR)));
+    await app.exec("const q = document.getElementById('fbQ'); q.value = 'zzz'; q.dispatchEvent(new Event('input'))");
+    await until(() => app.exec("return document.getElementById('fbMsg').textContent !== ''"), "the find bar says it found nothing");
+    bad.push(...(await failures([text("find bar message", "#fbMsg")])));
+    await click("#fbClose");
+    await app.exec("document.getElementById('fdRegex').checked = true; const q = document.getElementById('fdQ'); q.value = '(v'; q.dispatchEvent(new Event('input'))");
+    await until(() => app.exec("return Boolean(document.querySelector('#fdSum.bad'))"), "the project's search refuses the expression");
+    bad.push(...(await failures([text("find error", "#fdSum.bad")])));
+    await app.exec("document.getElementById('fdRegex').checked = false");
     await click('.tp-tab[data-tab="player"]');
     bad.push(...(await failures(PLAYER)));
     await click('.tp-tab[data-tab="focus"]');

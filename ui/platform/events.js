@@ -33,6 +33,8 @@ export const EV = Object.freeze({
   BACKUPS_CHANGED: "backups:changed",
   // The writing log's figures or targets changed.
   STATS_CHANGED: "stats:changed",
+  // A replacement was made or undone, or can no longer be undone.
+  FIND_CHANGED: "find:changed",
   // The focus timer's state changed (a tick, a start, a pause, a preset).
   FOCUS_CHANGED: "focus:changed",
   // A focus session came to its end; the timer is already reset.

@@ -16,6 +16,7 @@ import { EN_STATS } from "./en/stats.js";
 import { EN_PLAIN, EN_PLAIN_PATTERNS } from "./en/plain-exchange.js";
 import { EN_CARDS } from "./en/cards.js";
 import { EN_SAVING } from "./en/saving.js";
+import { EN_FIND, EN_FIND_PATTERNS } from "./en/find.js";
 
 export const EN_REGIONS = [
   ...EN_DESK,
@@ -34,6 +35,7 @@ export const EN_REGIONS = [
   ...EN_PLAIN,
   ...EN_CARDS,
   ...EN_SAVING,
+  ...EN_FIND,
 ];
 
 // [RegExp, replacement] for messages composed around the author's words.
@@ -45,4 +47,5 @@ export const EN_PATTERNS = [
   ...EN_BACKUPS_PATTERNS,
   ...EN_PDF_PRINT_PATTERNS,
   ...EN_PLAIN_PATTERNS,
+  ...EN_FIND_PATTERNS,
 ];

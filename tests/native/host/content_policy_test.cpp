@@ -20,7 +20,7 @@ TEST(ContentPolicy, LetsInOnlyTheAppSchemeDataAndBlobAndTheDocumentsOwnCode) {
   const std::string policy = contentSecurityPolicy({{"'sha256-A'"}, {"'sha256-B'", "'sha256-C'"}});
   EXPECT_EQ(policy,
             "default-src tessaryn: data: blob:; script-src 'sha256-A'; style-src-elem 'sha256-B' 'sha256-C'; "
-            "style-src-attr 'unsafe-inline'; object-src 'none'; base-uri 'none'; form-action 'none'");
+            "style-src-attr 'unsafe-inline'; object-src 'none'; base-uri 'none'; form-action 'none'; worker-src blob:");
   // A document without inline code runs none.
   EXPECT_NE(contentSecurityPolicy({}).find("script-src 'none'; style-src-elem 'none'"), std::string::npos);
 }

@@ -3,7 +3,7 @@
 import { emit } from "../../platform/hub.js";
 import { EV } from "../../platform/events.js";
 
-export const TP_TABS = ["focus", "player", "sources", "notes"];
+export const TP_TABS = ["focus", "player", "sources", "notes", "find"];
 
 // `root` is the panel; `opener` the header's "🧰 Outils" button; `pill` the focus pill.
 export function mountToolsPanel(root, { opener, pill }) {
