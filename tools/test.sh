@@ -25,10 +25,6 @@ if compgen -G "tests/ui/*.test.js" >/dev/null; then
 fi
 
 echo "== end to end"
-# -noreset: by default the X server resets when its last client leaves, and
-# refuses the apps that connect meanwhile (between two tests).
-xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" \
-  node --test --test-concurrency=1 --test-timeout=300000 --test-reporter=tap tests/e2e/ > "$results/e2e.tap" 2>&1
-grep -E "^# (pass|fail)" "$results/e2e.tap"
+tools/e2e-shards.sh "$results"
 
 node tools/test-summary.mjs "$results"
