@@ -234,6 +234,13 @@ bool FaultVfs::disarm() {
   return fired_;
 }
 
+void FaultVfs::relieve() {
+  std::lock_guard lock(mutex_);
+  failing_ = false;
+  fault_.persistent = false;
+  fault_.nth = 0;
+}
+
 long FaultVfs::calls(Step step) const {
   std::lock_guard lock(mutex_);
   auto it = calls_.find(step);

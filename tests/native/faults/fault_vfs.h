@@ -42,6 +42,8 @@ class FaultVfs {
   // Stops counting and failing; returns whether the fault fired.
   bool disarm();
   long calls(Step step) const;
+  // A persistent fault ends (the disk has room again); the calls go on being counted.
+  void relieve();
   // After the connections are closed: drops every write not synced since,
   // and the shared memory index (lost with the power), then disarms.
   void powerCut();

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -280,7 +281,9 @@ class StoreFaults : public ::testing::Test {
           resend.push_back(model.count(key) ? Op::set(key, model[key]) : Op::erase(key));
       }
       if (!resend.empty() && !vfs.cut()) {
-        // The last batch was refused: the page's next write carries it.
+        // The last batch was refused: the page's next write carries it, once
+        // the disk has room again.
+        vfs.relieve();
         std::mutex m;
         std::condition_variable cv;
         size_t left = resend.size();
@@ -352,7 +355,7 @@ class StoreFaults : public ::testing::Test {
   }
 
   // Fails each call of `step` in turn until the workload passes untouched.
-  void sweep(Step step, Error error, bool powerCut = false) {
+  void sweep(Step step, Error error, bool powerCut = false, bool persistent = false) {
     bool full = std::getenv("TESSARYN_FAULTS_FULL") != nullptr;
     long stride = full ? 1 : 7;
     fresh();
@@ -361,15 +364,19 @@ class StoreFaults : public ::testing::Test {
     FaultVfs::install().disarm();
     check(clean, "without a fault");
     ASSERT_GT(total, 0) << "the workload never reaches a " << faults::name(step);
-    for (long n = 1; n <= total + 1; n += (n == 1 ? stride - 1 : stride)) {
-      std::string label = std::string(powerCut ? "power cut at " : "") + faults::name(step) + " #" + std::to_string(n) +
+    std::printf("  %s%s, %s: %ld calls, every %ld\n", powerCut ? "power cut at " : "", faults::name(step),
+                faults::name(error), total, stride);
+    std::fflush(stdout);
+    for (long n = 1; n <= total + 1; n = n == 1 && stride > 1 ? stride : n + stride) {
+      std::string label = std::string(powerCut ? "power cut at " : persistent ? "from " : "") + faults::name(step) + " #" + std::to_string(n) +
                           " (" + faults::name(error) + ")";
       fresh();
-      RunLog log = run(Fault{step, n, error, false, powerCut});
+      RunLog log = run(Fault{step, n, error, persistent, powerCut});
       bool fired = FaultVfs::install().disarm() || log.cut;
       check(log, label);
       if (HasFatalFailure() || ::testing::Test::HasFailure()) return;  // one report per kind is enough
       if (!fired) break;
+      if (std::getenv("FAULTS_DEBUG")) std::fprintf(stderr, "%s ok\n", label.c_str());
     }
   }
 };
@@ -378,6 +385,10 @@ TEST_F(StoreFaults, EachWriteThatFailsLeavesTheWorkspaceBeforeOrAfter) {
   sweep(Step::write, Error::io);
   sweep(Step::write, Error::full);
 }
+
+// Every write refused until the disk has room again: each batch is told, and
+// the change sent again afterwards lands whole.
+TEST_F(StoreFaults, ADiskThatStaysFullRefusesEveryBatchAndLosesNothing) { sweep(Step::write, Error::full, false, true); }
 
 TEST_F(StoreFaults, EachSyncThatFailsLeavesTheWorkspaceBeforeOrAfter) { sweep(Step::sync, Error::io); }
 
