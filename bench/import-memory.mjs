@@ -7,8 +7,8 @@
 // SIZES=1000,10000,100000 sets the cartouche counts.
 import { mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { spawnSync } from "node:child_process";
-import { KV_TOOL, childOf, cleanup, dbPath, descendantsOf, launch, until } from "../tests/e2e/harness.js";
+import assert from "node:assert/strict";
+import { childOf, cleanup, descendantsOf, launch, until } from "../tests/e2e/harness.js";
 import { chooseJson } from "../tests/e2e/workspace-helpers.js";
 import { mb, report } from "./lib.mjs";
 
@@ -24,21 +24,24 @@ function highWater(pid) {
 }
 
 const treeHighWater = (pid) => [pid, ...descendantsOf(pid)].reduce((sum, p) => sum + highWater(p), 0);
+const eachHighWater = (pid) => [pid, ...descendantsOf(pid)].map((p) => mb(highWater(p))).join(" + ");
 
-function projectFile(path, count) {
+function projectFile(path, count, title) {
   const cards = Array.from({ length: count }, (_, i) => ({ id: `c${i}`, t: `Scène ${i}` }));
-  writeFileSync(path, JSON.stringify({ title: "Grand projet", type: "libre", cards }));
+  writeFileSync(path, JSON.stringify({ title, type: "libre", cards }));
   return statSync(path).size;
 }
 
 console.log("import of a project JSON: peak resident memory, host + web view");
-for (const count of SIZES) {
+// As a new project (another title), or over the current one (its own title).
+for (const [count, over] of SIZES.flatMap((n) => [[n, false], [n, true]])) {
   const app = await launch({ width: 1400, height: 900 });
   try {
     const dir = join(app.profile.root, "files");
     mkdirSync(dir, { recursive: true });
     const path = join(dir, "grand.json");
-    const bytes = projectFile(path, count);
+    const current = await app.exec("return tessaryn.ws.PROJ_LIST.find((e) => e.file === tessaryn.ws.PROJ_FILE)?.name");
+    const bytes = projectFile(path, count, over ? current : "Grand projet");
     const pid = childOf(app.child.pid);
     const atStart = treeHighWater(pid);
     const t0 = performance.now();
@@ -46,13 +49,16 @@ for (const count of SIZES) {
     await until(async () => (await app.exec("return tessaryn.ws.beats.length")) === count, "imported", 600000);
     // A new project is written once its cards are shown: until it is on disk.
     const file = await app.exec("return tessaryn.ws.PROJ_FILE");
-    const stored = () => spawnSync(KV_TOOL, [dbPath(app.profile), "get", "qelm:ovr:" + file]).status === 0;
-    await until(stored, "the project never reached the disk", 600000);
-    await app.exec("return globalThis.__tessarynFlush()");
+    const sent = () => app.exec("return tessarynStore.getItem(arguments[0]) !== null", "qelm:ovr:" + file);
+    await until(sent, "the project was never written", 600000);
+    assert.equal(await app.exec("return tessarynStore.flush()"), true, "the project is committed");
     const seconds = (performance.now() - t0) / 1000;
+    // What follows the commit (the timeline drawn, the stored text adopted).
+    await app.exec("return new Promise((r) => requestAnimationFrame(() => setTimeout(r, 2000)))");
     const peak = treeHighWater(pid);
+    if (process.env.EACH) console.log("    host + its processes: " + eachHighWater(pid));
     const bound = 10 * bytes + atStart;
-    console.log(`  ${String(count).padStart(7)} cartouches, file ${mb(bytes)}: ${seconds.toFixed(1)} s`);
+    console.log(`  ${String(count).padStart(7)} cartouches, file ${mb(bytes)}, ${over ? "over the current project" : "as a new project"}: ${seconds.toFixed(1)} s`);
     report("peak resident memory (start-up peak " + mb(atStart) + ")", mb(peak), "≤ 10 × file + start " + mb(bound), peak <= bound);
   } finally {
     await app.quit();

@@ -6,6 +6,7 @@ import { EV } from "../platform/events.js";
 import { ws } from "../model/state.js";
 import { PROJTYPES, cardId, curProjType, newProjectFile, normCard, slug } from "../model/records.js";
 import { idxSave, save } from "../model/storage.js";
+import { importRefusal } from "../model/import-limit.js";
 import { currentEntry, makeCurrent } from "../model/workspace.js";
 import { afterPaint } from "../toolkit/dom.js";
 import { flash } from "../toolkit/flash.js";
@@ -122,6 +123,11 @@ function distinctIds(cards) {
 // Reads a project file the author chose (a File or Blob with its name).
 export async function importJSON(file) {
   if (!file) return;
+  const refusal = importRefusal(file);
+  if (refusal) {
+    alertT(refusal);
+    return;
+  }
 
   let text;
   try {

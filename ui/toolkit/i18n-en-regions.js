@@ -11,6 +11,7 @@ import { EN_EXPORT, EN_EXPORT_PATTERNS } from "./en/export.js";
 import { EN_DOC_IMPORT, EN_DOC_IMPORT_PATTERNS } from "./en/doc-import.js";
 import { EN_HISTORY, EN_HISTORY_PATTERNS } from "./en/history.js";
 import { EN_BACKUPS, EN_BACKUPS_PATTERNS } from "./en/backups.js";
+import { EN_IMPORT_LIMIT_PATTERNS } from "./en/import-limit.js";
 
 export const EN_REGIONS = [
   ...EN_DESK,
@@ -28,6 +29,7 @@ export const EN_REGIONS = [
 
 // [RegExp, replacement] for messages composed around the author's words.
 export const EN_PATTERNS = [
+  ...EN_IMPORT_LIMIT_PATTERNS,
   ...EN_DESK_PATTERNS,
   ...EN_EXPORT_PATTERNS,
   ...EN_DOC_IMPORT_PATTERNS,
