@@ -7,14 +7,14 @@ tools/setup.sh test || exit 1
 tools/build.sh || { echo "0 passed, 1 failed"; exit 1; }
 
 build="${TESSARYN_BUILD:-build}"
-results="$build/test-results"
-rm -rf "$results" && mkdir -p "$results"
+results="${TESSARYN_RESULTS:-$build/test-results}"
+rm -rf "$results" && mkdir -p "$results" && results=$(cd "$results" && pwd)
 export TESSARYN_BINARY="$PWD/$build/host/tessaryn"
 export TESSARYN_KV="$PWD/$build/store/tessaryn-kv"
 export TESSARYN_BOOK="$PWD/$build/publishing/tessaryn-book"
 
 echo "== native tests"
-(cd "$build" && ctest -j "$(nproc)" --output-on-failure --output-junit "$PWD/test-results/native.xml") \
+(cd "$build" && ctest -j "$(nproc)" --output-on-failure --output-junit "$results/native.xml") \
   > "$results/native.log" 2>&1
 tail -n 4 "$results/native.log"
 
