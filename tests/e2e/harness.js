@@ -261,9 +261,14 @@ export class App {
     try {
       // A driver that no longer answers must not hold the test run: the
       // process checks below end the app either way.
+      // The timer goes however the quit ends: left running, it would hold
+      // the test file's process for its whole length.
       let stalled;
-      await Promise.race([this.driver.quit(), new Promise((r) => (stalled = setTimeout(r, scaled(20000))))]);
-      clearTimeout(stalled);
+      try {
+        await Promise.race([this.driver.quit(), new Promise((r) => (stalled = setTimeout(r, scaled(20000))))]);
+      } finally {
+        clearTimeout(stalled);
+      }
     } catch {
       // the session may already be gone
     }
