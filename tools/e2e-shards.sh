@@ -92,6 +92,12 @@ if [ -s "$work/alone" ]; then
   under_x alone "$work/alone"
 fi
 
+# A file no shard could run counts as failed (its runner never finished).
+while read -r path; do
+  tap="$results/e2e-$(basename "$path" .test.js).tap"
+  [ -e "$tap" ] || echo "not run: no X server" > "$tap"
+done < <(cat "$work/queue" "$work/alone")
+
 # The times of this run order the next one.
 [ -f "$work/times" ] && cp "$work/times" "$durations"
 sort -k2 -rn "$work/times" 2>/dev/null | head -n 5 | awk '{ printf "   slowest: %s %ss\n", $1, $2 }'
