@@ -32,10 +32,10 @@ export function uiPrompt(message, initial) {
     el("promptMsg").textContent = tr(message);
     input.value = initial == null ? "" : String(initial);
     modal.classList.add("show");
-    setTimeout(() => {
-      input.focus();
-      input.select();
-    }, 30);
+    // At once, not on a timer: a selection made later would take in what the
+    // author has begun typing, and the next key would replace it.
+    input.focus();
+    input.select();
   });
 }
 
