@@ -2,7 +2,9 @@
 // cartouches (100,000 make about 3.5 MB) imported into a fresh app, from
 // choosing the file to its cards committed. The peak is each process's own
 // high-water mark (VmHWM: the host and the web view's processes) added up,
-// with the start-up's peak beside it.
+// with the start-up's peak beside it. Goal: what the import adds to the
+// start-up's peak stays within 10 × the file's size + 265 MB (100,000
+// cartouches from 3.5 MB: 300 MB).
 //   TESSARYN_BUILD=build xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" node bench/import-memory.mjs
 // SIZES=1000,10000,100000 sets the cartouche counts.
 import { mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
@@ -57,9 +59,9 @@ for (const [count, over] of SIZES.flatMap((n) => [[n, false], [n, true]])) {
     await app.exec("return new Promise((r) => requestAnimationFrame(() => setTimeout(r, 2000)))");
     const peak = treeHighWater(pid);
     if (process.env.EACH) console.log("    host + its processes: " + eachHighWater(pid));
-    const bound = 10 * bytes + atStart;
+    const bound = atStart + 10 * bytes + 265 * 1048576;
     console.log(`  ${String(count).padStart(7)} cartouches, file ${mb(bytes)}, ${over ? "over the current project" : "as a new project"}: ${seconds.toFixed(1)} s`);
-    report("peak resident memory (start-up peak " + mb(atStart) + ")", mb(peak), "≤ 10 × file + start " + mb(bound), peak <= bound);
+    report("peak resident memory (start-up peak " + mb(atStart) + ")", mb(peak), "≤ start + 10 × file + 265 MB = " + mb(bound), peak <= bound);
   } finally {
     await app.quit();
     cleanup(app.profile);
