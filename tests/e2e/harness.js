@@ -51,6 +51,28 @@ async function waitForDriver(port, child) {
   throw new Error("WebKitWebDriver did not start");
 }
 
+// A driver command that never answers fails its test with its name, instead
+// of holding the file until the runner's limit for the whole file.
+const COMMAND_LIMIT_MS = 120000;
+function boundedExecutor(executor) {
+  const execute = executor.execute.bind(executor);
+  executor.execute = async (command) => {
+    let timer;
+    const limit = new Promise((_, fail) => {
+      timer = setTimeout(
+        () => fail(new Error(`the driver did not answer "${command.getName()}" within ${scaled(COMMAND_LIMIT_MS) / 1000} s`)),
+        scaled(COMMAND_LIMIT_MS),
+      );
+    });
+    try {
+      return await Promise.race([execute(command), limit]);
+    } finally {
+      clearTimeout(timer);
+    }
+  };
+  return executor;
+}
+
 // Folders for one author's machine. `urls` collects what reached the
 // desktop's default handler for web, mail and phone links.
 export function makeProfile() {
@@ -196,7 +218,7 @@ export class App {
     this.child.on("exit", () => writeFileSync(this.log, Buffer.concat(chunks)));
     this.output = () => Buffer.concat(chunks).toString();
     await waitForDriver(port, this.child);
-    const executor = new Executor(new HttpClient(`http://127.0.0.1:${port}`));
+    const executor = boundedExecutor(new Executor(new HttpClient(`http://127.0.0.1:${port}`)));
     // An app that cannot start never connects: fail instead of waiting for ever.
     let timer;
     const gaveUp = new Promise((_, fail) => {
