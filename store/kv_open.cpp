@@ -110,13 +110,22 @@ std::string uriOf(const fs::path& path) {
 
 int execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-// "ok" from quick_check, or the failure code.
-int quickCheck(sqlite3* db) {
+// "ok" from quick_check, or the failure code. A page the disk failed to
+// give ("unable to get the page. error code=…") is an I/O error, not damage:
+// a healthy file is never set aside for one failed read.
+int quickCheckOnce(sqlite3* db) {
   Statement check(db, "PRAGMA quick_check;");
   if (!check) return sqlite3_errcode(db);
   int rc = sqlite3_step(check.stmt);
   if (rc != SQLITE_ROW) return rc;
-  return check.text(0) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+  if (check.text(0) == "ok") return SQLITE_OK;
+  return check.text(0).find("error code=") != std::string_view::npos ? SQLITE_IOERR : SQLITE_CORRUPT;
+}
+
+// Damage stays; a passing fault does not: a file is damaged only when two checks say so.
+int quickCheck(sqlite3* db) {
+  int rc = quickCheckOnce(db);
+  return rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY ? rc : quickCheckOnce(db);
 }
 
 bool hasTable(sqlite3* db, const char* name) {

@@ -7,14 +7,14 @@ tools/setup.sh test || exit 1
 tools/build.sh || { echo "0 passed, 1 failed"; exit 1; }
 
 build="${TESSARYN_BUILD:-build}"
-results="$build/test-results"
-rm -rf "$results" && mkdir -p "$results"
+results="${TESSARYN_RESULTS:-$build/test-results}"
+rm -rf "$results" && mkdir -p "$results" && results=$(cd "$results" && pwd)
 export TESSARYN_BINARY="$PWD/$build/host/tessaryn"
 export TESSARYN_KV="$PWD/$build/store/tessaryn-kv"
 export TESSARYN_BOOK="$PWD/$build/publishing/tessaryn-book"
 
 echo "== native tests"
-(cd "$build" && ctest -j "$(nproc)" --output-on-failure --output-junit "$PWD/test-results/native.xml") \
+(cd "$build" && ctest -j "$(nproc)" --output-on-failure --output-junit "$results/native.xml") \
   > "$results/native.log" 2>&1
 tail -n 4 "$results/native.log"
 
@@ -25,10 +25,6 @@ if compgen -G "tests/ui/*.test.js" >/dev/null; then
 fi
 
 echo "== end to end"
-# -noreset: by default the X server resets when its last client leaves, and
-# refuses the apps that connect meanwhile (between two tests).
-xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" \
-  node --test --test-concurrency=1 --test-timeout=300000 --test-reporter=tap tests/e2e/ > "$results/e2e.tap" 2>&1
-grep -E "^# (pass|fail)" "$results/e2e.tap"
+tools/e2e-shards.sh "$results"
 
 node tools/test-summary.mjs "$results"

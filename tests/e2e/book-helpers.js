@@ -5,7 +5,7 @@ import { spawn, spawnSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { By } from "selenium-webdriver";
-import { until } from "./harness.js";
+import { scaled, until } from "./harness.js";
 
 const ROOT = resolve(import.meta.dirname, "../..");
 const EPUBCHECK = "/usr/share/java/epubcheck.jar";
@@ -137,7 +137,7 @@ export function epubcheck(paths) {
 export function officeBlocks(paths) {
   const run = spawnSync("python3", [join(ROOT, "tests/external/office_blocks.py"), ...paths], {
     encoding: "utf8",
-    timeout: 300000,
+    timeout: scaled(300000),
     maxBuffer: 1 << 28,
   });
   if (run.status !== 0) throw new Error("LibreOffice: " + run.stderr);

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { after, test } from "node:test";
-import { cleanup, until } from "./harness.js";
+import { cleanup, scaled, until } from "./harness.js";
 import { By, Key, answerBox, awaitDownloads, flashIs, noBox, start, state, stored, workspace } from "./workspace-helpers.js";
 import { docxOf, exportThrough, odtOf, officeBinary, zipOf } from "./book-helpers.js";
 import { spawnSync } from "node:child_process";
@@ -348,7 +348,7 @@ test("real manuscripts, and books exported by the app come back as the same chap
     const lo = spawnSync(
       office,
       [`-env:UserInstallation=file://${join(app.profile.root, "lo-profile")}`, "--headless", "--norestore", "--convert-to", "docx:MS Word 2007 XML", "--outdir", out, files[1]],
-      { timeout: 300000 },
+      { timeout: scaled(300000) },
     );
     assert.equal(lo.status, 0, String(lo.stderr));
     files.push(join(out, "aller-retour.docx"));

@@ -16,6 +16,17 @@ export const BINARY = process.env.TESSARYN_BINARY || join(ROOT, BUILD, "host/tes
 export const KV_TOOL = process.env.TESSARYN_KV || join(ROOT, BUILD, "store/tessaryn-kv");
 export const ARTIFACTS = join(ROOT, "tests/artifacts");
 
+// Every deadline of a wait is this many times longer on a loaded machine
+// (TESSARYN_TEST_SLOWDOWN=3); never shorter than as written.
+export const SLOWDOWN = Math.max(1, Number(process.env.TESSARYN_TEST_SLOWDOWN) || 1);
+export const scaled = (ms) => Math.round(ms * SLOWDOWN);
+
+// The driver's own waits (an alert, a condition) scale the same way.
+const driverWait = WebDriver.prototype.wait;
+WebDriver.prototype.wait = function (condition, timeout, ...rest) {
+  return driverWait.call(this, condition, timeout === undefined ? timeout : scaled(timeout), ...rest);
+};
+
 function freePort() {
   return new Promise((ok, fail) => {
     const server = createServer();
@@ -28,7 +39,7 @@ function freePort() {
 }
 
 async function waitForDriver(port, child) {
-  for (let i = 0; i < 100; i++) {
+  for (let i = 0; i < scaled(100); i++) {
     if (child.exitCode !== null) throw new Error("WebKitWebDriver exited");
     try {
       const res = await fetch(`http://127.0.0.1:${port}/status`);
@@ -39,6 +50,28 @@ async function waitForDriver(port, child) {
     await new Promise((r) => setTimeout(r, 100));
   }
   throw new Error("WebKitWebDriver did not start");
+}
+
+// A driver command that never answers fails its test with its name, instead
+// of holding the file until the runner's limit for the whole file.
+const COMMAND_LIMIT_MS = 120000;
+function boundedExecutor(executor) {
+  const execute = executor.execute.bind(executor);
+  executor.execute = async (command) => {
+    let timer;
+    const limit = new Promise((_, fail) => {
+      timer = setTimeout(
+        () => fail(new Error(`the driver did not answer "${command.getName()}" within ${scaled(COMMAND_LIMIT_MS) / 1000} s`)),
+        scaled(COMMAND_LIMIT_MS),
+      );
+    });
+    try {
+      return await Promise.race([execute(command), limit]);
+    } finally {
+      clearTimeout(timer);
+    }
+  };
+  return executor;
 }
 
 // Folders for one author's machine. `urls` collects what reached the
@@ -213,11 +246,11 @@ export class App {
     this.child.on("exit", () => writeFileSync(this.log, Buffer.concat(chunks)));
     this.output = () => Buffer.concat(chunks).toString();
     await waitForDriver(port, this.child);
-    const executor = new Executor(new HttpClient(`http://127.0.0.1:${port}`));
+    const executor = boundedExecutor(new Executor(new HttpClient(`http://127.0.0.1:${port}`)));
     // An app that cannot start never connects: fail instead of waiting for ever.
     let timer;
     const gaveUp = new Promise((_, fail) => {
-      timer = setTimeout(() => fail(new Error("the app did not start:\n" + this.output())), 30000);
+      timer = setTimeout(() => fail(new Error("the app did not start:\n" + this.output())), scaled(30000));
     });
     try {
       this.driver = await Promise.race([
@@ -278,9 +311,14 @@ export class App {
     try {
       // A driver that no longer answers must not hold the test run: the
       // process checks below end the app either way.
+      // The timer goes however the quit ends: left running, it would hold
+      // the test file's process for its whole length.
       let stalled;
-      await Promise.race([this.driver.quit(), new Promise((r) => (stalled = setTimeout(r, 20000)))]);
-      clearTimeout(stalled);
+      try {
+        await Promise.race([this.driver.quit(), new Promise((r) => (stalled = setTimeout(r, scaled(20000))))]);
+      } finally {
+        clearTimeout(stalled);
+      }
     } catch {
       // the session may already be gone
     }
@@ -293,13 +331,13 @@ export class App {
         return false;
       }
     };
-    for (let i = 0; family.some(running) && i < 100; i++) await new Promise((r) => setTimeout(r, 100));
+    for (let i = 0; family.some(running) && i < scaled(100); i++) await new Promise((r) => setTimeout(r, 100));
     for (const pid of family.filter(running)) process.kill(Number(pid), "SIGKILL");
     if (this.child && this.child.exitCode === null && this.child.signalCode === null) {
       // The driver sometimes outlives SIGTERM: it is killed after a grace period.
       const exited = new Promise((r) => this.child.once("exit", r));
       this.child.kill("SIGTERM");
-      const grace = setTimeout(() => this.child.kill("SIGKILL"), 5000);
+      const grace = setTimeout(() => this.child.kill("SIGKILL"), scaled(5000));
       await exited;
       clearTimeout(grace);
     }
@@ -367,7 +405,7 @@ export const callHost = (app, op, fields = {}) =>
 
 // Polls until fn() is truthy (a page state that follows an asynchronous commit).
 export async function until(fn, message = "condition not reached", timeout = 5000) {
-  const end = Date.now() + timeout;
+  const end = Date.now() + scaled(timeout);
   for (;;) {
     const value = await fn();
     if (value) return value;

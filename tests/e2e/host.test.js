@@ -6,14 +6,14 @@ import { spawnSync } from "node:child_process";
 import { createServer } from "node:http";
 import { after, before, test } from "node:test";
 import { clickCard, projectStore } from "./desk-helpers.js";
-import { BINARY, cleanup, launch, makeProfile, openedUrls, until } from "./harness.js";
+import { BINARY, cleanup, launch, makeProfile, openedUrls, scaled, until } from "./harness.js";
 
 test("without a display the app says why on stderr and exits with 101", () => {
   const profile = makeProfile();
   const r = spawnSync(BINARY, [], {
     env: { PATH: process.env.PATH, HOME: profile.home, XDG_DATA_HOME: profile.data, DISPLAY: "", WAYLAND_DISPLAY: "" },
     encoding: "utf8",
-    timeout: 20000,
+    timeout: scaled(20000),
   });
   cleanup(profile);
   assert.equal(r.status, 101);

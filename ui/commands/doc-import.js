@@ -7,6 +7,7 @@ import { EV } from "../platform/events.js";
 import { ws } from "../model/state.js";
 import { normCard } from "../model/records.js";
 import { save } from "../model/storage.js";
+import { importRefusal } from "../model/import-limit.js";
 import { working } from "../toolkit/working.js";
 import { snapshotBefore } from "./snapshot-before.js";
 
@@ -25,6 +26,8 @@ function base64Of(file) {
 
 // Resolves with the paragraphs ({ text, level }) or throws with the reason.
 export async function readDocParas(file) {
+  const refusal = importRefusal(file);
+  if (refusal) throw new Error(refusal);
   const done = working("lecture du document…");
   try {
     const reply = await call("manuscript.read", { name: file.name, base64: await base64Of(file) });

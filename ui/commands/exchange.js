@@ -7,6 +7,7 @@ import { ws } from "../model/state.js";
 import { PROJTYPES, cardId, curProjType, newProjectFile, normCard, slug } from "../model/records.js";
 import { idxSave, save } from "../model/storage.js";
 import { ensureVersions } from "../model/card-store.js";
+import { importRefusal } from "../model/import-limit.js";
 import { currentEntry, makeCurrent } from "../model/workspace.js";
 import { afterPaint } from "../toolkit/dom.js";
 import { flash } from "../toolkit/flash.js";
@@ -127,9 +128,31 @@ function distinctIds(cards) {
   return cards;
 }
 
+// The cards, title and type a project file's text holds, or { error }.
+function projectOf(text, name) {
+  let value;
+  try {
+    value = JSON.parse(text);
+  } catch (e) {
+    return { error: "JSON illisible : " + (e?.message || e) };
+  }
+  const list = cardList(value);
+  if (!list) return { error: "Ce fichier ne contient pas de liste de cartouches." };
+  const cards = distinctIds(list.map(normCard));
+  const named = isRecord(value) && value.title ? String(value.title).trim() : "";
+  const title = named || fileTitle(name);
+  const type = isRecord(value) && value.type ? value.type : null;
+  return { cards, title, type };
+}
+
 // Reads a project file the author chose (a File or Blob with its name).
 export async function importJSON(file) {
   if (!file) return;
+  const refusal = importRefusal(file);
+  if (refusal) {
+    alertT(refusal);
+    return;
+  }
 
   let text;
   try {
@@ -138,22 +161,15 @@ export async function importJSON(file) {
     alertT("Lecture du fichier impossible.");
     return;
   }
-  let value;
-  try {
-    value = JSON.parse(text);
-  } catch (e) {
-    alertT("JSON illisible : " + (e?.message || e));
+  // The file's text and its parsed form go once the cards are made: an
+  // import over the project waits for a snapshot meanwhile.
+  const read = projectOf(text, file.name);
+  text = null;
+  if (read.error) {
+    alertT(read.error);
     return;
   }
-  const list = cardList(value);
-  if (!list) {
-    alertT("Ce fichier ne contient pas de liste de cartouches.");
-    return;
-  }
-  const cards = distinctIds(list.map(normCard));
-  const named = isRecord(value) && value.title ? String(value.title).trim() : "";
-  const title = named || fileTitle(file.name);
-  const type = isRecord(value) && value.type ? value.type : null;
+  const { cards, title, type } = read;
 
   if (title && title !== projName()) {
     importAsNew(title, type, cards);

@@ -17,6 +17,7 @@ import { EN_PLAIN, EN_PLAIN_PATTERNS } from "./en/plain-exchange.js";
 import { EN_CARDS } from "./en/cards.js";
 import { EN_SAVING } from "./en/saving.js";
 import { EN_FIND, EN_FIND_PATTERNS } from "./en/find.js";
+import { EN_IMPORT_LIMIT_PATTERNS } from "./en/import-limit.js";
 
 export const EN_REGIONS = [
   ...EN_DESK,
@@ -40,6 +41,7 @@ export const EN_REGIONS = [
 
 // [RegExp, replacement] for messages composed around the author's words.
 export const EN_PATTERNS = [
+  ...EN_IMPORT_LIMIT_PATTERNS,
   ...EN_DESK_PATTERNS,
   ...EN_EXPORT_PATTERNS,
   ...EN_DOC_IMPORT_PATTERNS,
