@@ -33,6 +33,9 @@ else()
   message(WARNING "rsvg-convert not found: only the scalable icon is installed (Debian: librsvg2-bin)")
 endif()
 
+# The licences of the npm packages bundled into the interface.
+install(FILES ${CMAKE_BINARY_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tessaryn)
+
 # Manual pages, compressed as Debian installs them.
 set(MAN_PAGES tessaryn.1 tessaryn-kv.1 tessaryn-book.1 fr/tessaryn.1)
 set(MAN_GZ)

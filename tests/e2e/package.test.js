@@ -76,8 +76,13 @@ test("the package holds the programs, the desktop entry, icons, metadata and man
     "/usr/share/man/man1/tessaryn-kv.1.gz",
     "/usr/share/man/man1/tessaryn-book.1.gz",
     "/usr/share/man/fr/man1/tessaryn.1.gz",
+    "/usr/share/doc/tessaryn/copyright",
   ];
   assert.deepEqual([...files].sort(), [...expected].sort());
+  // The page bundles npm packages whose comments the build strips: their licences ship beside it.
+  const notices = readFileSync(at("usr/share/doc/tessaryn/copyright"), "utf8");
+  for (const name of ["markdown-it", "markdown-it-mark", "entities", "mdurl"]) assert.match(notices, new RegExp(`^${name} [\\d.]+ — `, "m"));
+  assert.match(notices, /Permission is hereby granted, free of charge/);
 
   for (const size of ICON_SIZES) {
     const dims = execFileSync("identify", ["-format", "%wx%h", at(`usr/share/icons/hicolor/${size}x${size}/apps/org.tessaryn.Tessaryn.png`)], {
