@@ -70,9 +70,9 @@ int main(int argc, char** argv) {
 
   if (command == "dump" || command == "get" || command == "pieces") {
     if (command != "dump" && argc < 4) return usage();
-    std::string error;
+    tessaryn::Error error;
     auto store = KvStore::openForReading(argv[1], error);
-    if (!store) return fail(error);
+    if (!store) return fail(tessaryn::logText(error));
     if (command == "dump") {
       std::cout << nlohmann::json(store->all()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
       return 0;
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   if (argc < 4 || (command != "set" && command != "remove")) return usage();
   tessaryn::store::Opening opening;
   auto store = KvStore::open(argv[1], opening);
-  if (!store || store->readOnly()) return fail(opening.reason);
+  if (!store || store->readOnly()) return fail(tessaryn::logText(opening.reason));
   tessaryn::store::Status status;
   if (command == "set") {
     std::string value((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
@@ -100,5 +100,5 @@ int main(int argc, char** argv) {
   } else {
     status = store->remove(argv[3]);
   }
-  return status ? 0 : fail(status.message);
+  return status ? 0 : fail(tessaryn::logText(status.error()));
 }

@@ -75,7 +75,7 @@ TEST(StoreUpgrade, AnOldWorkspaceIsReadAsItIsWhereItCannotBeUpgraded) {
   auto copy = dir.path / "ancien.db";
   fs::copy_file(kFixture, copy);
   auto bytes = fileBytes(copy);
-  std::string error;
+  tessaryn::Error error;
   auto reader = KvStore::openForReading(copy, error);
   ASSERT_TRUE(reader) << error;
   EXPECT_EQ(reader->all(), rowsOf(copy));
