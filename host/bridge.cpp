@@ -33,8 +33,9 @@ constexpr size_t kReadChunkBytes = 512 * 1024;
 
 StoreWriter::Done writeReply(Reply reply) {
   return [reply = std::move(reply)](const WriteResult& result) {
-    if (result.resync) return reply(dump({{"ok", false}, {"resync", true}, {"error", result.status.message}}));
-    reply(result.status ? dump({{"ok", true}}) : errorReply(result.status.message));
+    if (result.resync)
+      return reply(dump({{"ok", false}, {"resync", true}, {"error", errorJson(result.status.error())}}));
+    reply(result.status ? dump({{"ok", true}}) : errorReply(result.status.error()));
   };
 }
 
@@ -50,18 +51,18 @@ std::optional<std::string> decodeBase64(const std::string& text) {
 
 }  // namespace
 
-std::string errorReply(const std::string& message) { return dump({{"ok", false}, {"error", message}}); }
+std::string errorReply(const Error& error) { return dump({{"ok", false}, {"error", errorJson(error)}}); }
 
 void Bridge::handleMessage(std::string_view text, Reply reply) {
   auto request = parseMessage(text);
-  if (!request) return reply(errorReply("message illisible"));
+  if (!request) return reply(errorReply(ErrorCode::unreadableMessage));
   handle(*request, std::move(reply));
 }
 
 void Bridge::handle(const Request& request, Reply reply) {
-  if (!request.is_object()) return reply(errorReply("message illisible"));
+  if (!request.is_object()) return reply(errorReply(ErrorCode::unreadableMessage));
   const std::string* op = field(request, "op");
-  if (!op) return reply(errorReply("opération manquante"));
+  if (!op) return reply(errorReply(ErrorCode::missingOperation));
   if (*op == "store.set") return storeChange(request, false, std::move(reply));
   if (*op == "store.remove") return storeChange(request, true, std::move(reply));
   if (*op == "store.splice") return storeSplice(request, std::move(reply));
@@ -73,13 +74,13 @@ void Bridge::handle(const Request& request, Reply reply) {
   if (*op == "sources.get") return getSource(request, std::move(reply));
   for (const auto& [prefix, ops] : more_)
     if (op->starts_with(prefix)) return ops(request, std::move(reply));
-  reply(errorReply("opération inconnue : " + *op));
+  reply(errorReply(ErrorCode::unknownOperation, *op));
 }
 
 void Bridge::storeChange(const Request& request, bool remove, Reply reply) {
   const std::string* key = field(request, "key");
   const std::string* value = field(request, "value");
-  if (!key || (!remove && !value)) return reply(errorReply("écriture incomplète"));
+  if (!key || (!remove && !value)) return reply(errorReply(ErrorCode::incompleteRequest, *field(request, "op")));
   writer_.enqueue(remove ? store::Op::erase(*key) : store::Op::set(*key, *value), writeReply(std::move(reply)));
 }
 
@@ -87,7 +88,7 @@ void Bridge::storeSplice(const Request& request, Reply reply) {
   const std::string* key = field(request, "key");
   const std::string* insert = field(request, "insert");
   auto at = count(request, "at"), remove = count(request, "remove"), length = count(request, "length");
-  if (!key || !insert || !at || !remove || !length) return reply(errorReply("écriture incomplète"));
+  if (!key || !insert || !at || !remove || !length) return reply(errorReply(ErrorCode::incompleteRequest, "store.splice"));
   writer_.enqueue(store::Op::splice(*key, *at, *remove, *insert, *length), writeReply(std::move(reply)));
 }
 
@@ -95,9 +96,9 @@ void Bridge::storeSplice(const Request& request, Reply reply) {
 void Bridge::storeRead(const Request& request, Reply reply) {
   const std::string* key = field(request, "key");
   auto from = count(request, "from");
-  if (!key || !from) return reply(errorReply("lecture incomplète"));
+  if (!key || !from) return reply(errorReply(ErrorCode::incompleteRequest, "store.read"));
   const store::KvStore* db = writer_.store();
-  if (!db) return reply(errorReply("l'atelier n'est pas ouvert"));
+  if (!db) return reply(errorReply(ErrorCode::workspaceNotOpen));
   auto chunk = db->read(*key, *from, kReadChunkBytes);
   if (!chunk) return reply(dump({{"ok", true}, {"missing", true}}));
   reply(dump({{"ok", true}, {"text", chunk->text}, {"next", chunk->next}, {"done", chunk->done}, {"rev", chunk->rev}}));
@@ -107,18 +108,18 @@ void Bridge::saveDownload(const Request& request, Reply reply) {
   const std::string* name = field(request, "name");
   const std::string* text = field(request, "text");
   const std::string* base64 = field(request, "base64");
-  if (!name || (!text && !base64)) return reply(errorReply("fichier incomplet"));
+  if (!name || (!text && !base64)) return reply(errorReply(ErrorCode::incompleteRequest, "download.save"));
   std::optional<std::string> bytes = text ? std::optional<std::string>(*text) : decodeBase64(*base64);
-  if (!bytes) return reply(errorReply("contenu du fichier illisible"));
+  if (!bytes) return reply(errorReply(ErrorCode::unreadableContent));
   auto saved = saveUnique(services_.downloadsFolder(), *name, *bytes);
-  if (!saved.ok) return reply(errorReply(saved.error));
-  reply(dump({{"ok", true}, {"path", saved.path.string()}, {"name", saved.path.filename().string()}}));
+  if (!saved) return reply(errorReply(saved.error()));
+  reply(dump({{"ok", true}, {"path", saved.value().string()}, {"name", saved.value().filename().string()}}));
 }
 
 void Bridge::openUrl(const Request& request, Reply reply) {
   const std::string* url = field(request, "url");
-  std::string error;
-  if (!url || !services_.openUrl(*url, error)) return reply(errorReply(error.empty() ? "adresse manquante" : error));
+  if (!url) return reply(errorReply(ErrorCode::addressMissing));
+  if (auto opened = services_.openUrl(*url); !opened) return reply(errorReply(opened.error()));
   reply(dump({{"ok", true}}));
 }
 
@@ -129,25 +130,25 @@ namespace tessaryn::host {
 // The page decides what the book says (the model); the library writes the file.
 void Bridge::writeBook(const Request& request, Reply reply) {
   const std::string* model = field(request, "model");
-  if (!model) return reply(errorReply("modèle de livre manquant"));
+  if (!model) return reply(errorReply(ErrorCode::bookModelMissing));
   auto book = publishing::writeBook(*model);
-  if (!book) return reply(errorReply(book.error().message));
+  if (!book) return reply(errorReply(book.error()));
   auto saved = saveUnique(services_.downloadsFolder(), book.value().fileName, book.value().bytes);
-  if (!saved.ok) return reply(errorReply(saved.error));
+  if (!saved) return reply(errorReply(saved.error()));
   reply(dump({{"ok", true},
-              {"path", saved.path.string()},
-              {"name", saved.path.filename().string()},
+              {"path", saved.value().string()},
+              {"name", saved.value().filename().string()},
               {"mediaType", book.value().mediaType}}));
 }
 
 void Bridge::readManuscript(const Request& request, Reply reply) {
   const std::string* name = field(request, "name");
   const std::string* base64 = field(request, "base64");
-  if (!name || !base64) return reply(errorReply("document manquant"));
+  if (!name || !base64) return reply(errorReply(ErrorCode::documentMissing));
   auto bytes = decodeBase64(*base64);
-  if (!bytes) return reply(errorReply("contenu du document illisible"));
+  if (!bytes) return reply(errorReply(ErrorCode::documentUnreadable));
   auto paragraphs = publishing::readDocParas(*name, *bytes);
-  if (!paragraphs) return reply(errorReply(paragraphs.error().message));
+  if (!paragraphs) return reply(errorReply(paragraphs.error()));
   json list = json::array();
   for (const auto& p : paragraphs.value()) list.push_back({{"text", p.text}, {"level", p.level}});
   reply(dump({{"ok", true}, {"paragraphs", std::move(list)}}));
@@ -162,11 +163,11 @@ namespace tessaryn::host {
 void Bridge::getSource(const Request& request, Reply reply) {
   const std::string* path = field(request, "path");
   auto url = path ? sourcesUrl(services_.sourcesHost, *path) : std::nullopt;
-  if (!url) return reply(errorReply("adresse de recherche refusée"));
-  if (!services_.fetchSource) return reply(errorReply("pas d'accès réseau"));
+  if (!url) return reply(errorReply(ErrorCode::addressRefused));
+  if (!services_.fetchSource) return reply(errorReply(ErrorCode::noNetwork));
   services_.fetchSource(*url, [reply = std::move(reply), host = services_.sourcesHost](SourceAnswer answer) {
-    if (!answer.ok) return reply(errorReply(answer.error));
-    reply(dump({{"ok", true}, {"body", answer.body}, {"host", host}}));
+    if (!answer) return reply(errorReply(answer.error()));
+    reply(dump({{"ok", true}, {"body", answer.value()}, {"host", host}}));
   });
 }
 

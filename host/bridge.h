@@ -23,7 +23,7 @@ using Reply = std::function<void(std::string)>;
 
 struct BridgeServices {
   std::function<std::filesystem::path()> downloadsFolder;
-  std::function<bool(const std::string& url, std::string& error)> openUrl;
+  std::function<Status(const std::string& url)> openUrl;
   std::string sourcesHost = kDefaultSourcesHost;
   FetchSource fetchSource = {};
 };
@@ -53,7 +53,8 @@ class Bridge {
   std::vector<std::pair<std::string, Ops>> more_;
 };
 
-// {"ok":false,"error":…}: escaping is the JSON writer's, never hand-made.
-std::string errorReply(const std::string& message);
+// {"ok":false,"error":{"code":…,"detail":…}}: escaping is the JSON writer's, never hand-made.
+std::string errorReply(const Error& error);
+inline std::string errorReply(ErrorCode code, std::string detail = {}) { return errorReply(Error{code, std::move(detail)}); }
 
 }  // namespace tessaryn::host

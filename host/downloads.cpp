@@ -8,6 +8,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "errno_error.h"
+
 namespace tessaryn::host {
 namespace {
 
@@ -62,7 +64,6 @@ std::string sanitizeFileName(std::string_view suggested) {
 }
 
 SaveResult saveUnique(const std::filesystem::path& folder, std::string_view suggestedName, std::string_view bytes) {
-  SaveResult result;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   std::string name = sanitizeFileName(suggestedName);
@@ -72,8 +73,7 @@ SaveResult saveUnique(const std::filesystem::path& folder, std::string_view sugg
     int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      result.error = "impossible d'écrire dans " + folder.string() + " : " + std::strerror(errno);
-      return result;
+      return Error{ErrorCode::cannotWriteFolder, folder.string()}.because(errnoError(errno));
     }
     size_t done = 0;
     int writeErrno = 0;
@@ -90,15 +90,11 @@ SaveResult saveUnique(const std::filesystem::path& folder, std::string_view sugg
     if (::close(fd) != 0 && !writeErrno) writeErrno = errno;
     if (writeErrno) {
       std::filesystem::remove(candidate, ec);
-      result.error = "impossible d'écrire " + candidate.string() + " : " + std::strerror(writeErrno);
-      return result;
+      return Error{ErrorCode::cannotWriteFile, candidate.string()}.because(errnoError(writeErrno));
     }
-    result.ok = true;
-    result.path = candidate;
-    return result;
+    return candidate;
   }
-  result.error = "trop de fichiers portent déjà ce nom dans " + folder.string();
-  return result;
+  return Error{ErrorCode::tooManySameNames, folder.string()};
 }
 
 }  // namespace tessaryn::host

@@ -4,7 +4,7 @@
 
 namespace tessaryn::host {
 
-StoreWriter::StoreWriter(std::unique_ptr<store::KvStore> db, std::string refusal, Post post, BeforeBatch beforeBatch)
+StoreWriter::StoreWriter(std::unique_ptr<store::KvStore> db, Error refusal, Post post, BeforeBatch beforeBatch)
     : db_(std::move(db)),
       refusal_(std::move(refusal)),
       post_(std::move(post)),
@@ -72,7 +72,7 @@ void StoreWriter::commit(std::deque<Job>& batch) {
     sent.push_back(i);
     ops.push_back(std::move(op));
   }
-  store::Status status = store::Status::failure(refusal_);
+  store::Status status = refusal_;
   std::vector<bool> misfit;
   if (db_) status = db_->apply(ops, &misfit);
   if (!status) misfits_ = previousMisfits;  // nothing of the batch happened
@@ -84,7 +84,7 @@ void StoreWriter::commit(std::deque<Job>& batch) {
   // A splice that did not fit changed nothing; the page sends the value whole.
   for (size_t i = 0; i < batch.size(); ++i) {
     if (!batch[i].done) continue;
-    WriteResult result{refusedSplice[i] ? store::Status::failure("valeur désaccordée") : status, refusedSplice[i]};
+    WriteResult result{refusedSplice[i] ? store::Status(ErrorCode::valueMismatch) : status, refusedSplice[i]};
     post_([done = std::move(batch[i].done), result] { done(result); });
   }
 }

@@ -34,7 +34,7 @@ class StoreWriter {
 
   // `db` may be null when the workspace could not be opened; every write is
   // then refused with `refusal`.
-  StoreWriter(std::unique_ptr<store::KvStore> db, std::string refusal, Post post, BeforeBatch beforeBatch = {});
+  StoreWriter(std::unique_ptr<store::KvStore> db, Error refusal, Post post, BeforeBatch beforeBatch = {});
   ~StoreWriter();
   StoreWriter(const StoreWriter&) = delete;
   StoreWriter& operator=(const StoreWriter&) = delete;
@@ -54,7 +54,7 @@ class StoreWriter {
   void commit(std::deque<Job>& batch);
 
   std::unique_ptr<store::KvStore> db_;
-  std::string refusal_;
+  Error refusal_;
   Post post_;
   BeforeBatch beforeBatch_;
   std::mutex mutex_;  // guards the queue and flags

@@ -31,7 +31,7 @@ Result<BookFile> writeBook(std::string_view modelJson, const BookOptions& option
       return BookFile{std::move(zip.bytes), std::move(zip.mediaType), slug + ".odt"};
     }
   }
-  return Error{"format inconnu"};
+  return Error{ErrorCode::unknownFormat};
 }
 
 }  // namespace tessaryn::publishing

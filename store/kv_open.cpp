@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 
+#include "errno_error.h"
 #include "kv_store.h"
 #include "lock_holder.h"
 #include "sqlite_util.h"
@@ -73,18 +72,7 @@ std::optional<Error> whyReadOnly(const fs::path& path) {
   return std::nullopt;
 }
 
-Error systemError(const std::error_code& ec) {
-  switch (ec.value()) {
-    case ENOSPC: return {ErrorCode::diskFull};
-    case EACCES:
-    case EPERM: return {ErrorCode::permissionDenied};
-    case EROFS: return {ErrorCode::readOnlyDisk};
-    default: {
-      const char* name = ::strerrorname_np(ec.value());
-      return {ErrorCode::systemError, name ? name : std::to_string(ec.value())};
-    }
-  }
-}
+
 
 fs::path asideName(const fs::path& path) {
   auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -102,7 +90,7 @@ std::optional<fs::path> setAside(const fs::path& path, Error& error) {
   std::error_code ec;
   fs::rename(path, aside, ec);
   if (ec) {
-    error = Error{ErrorCode::workspaceCannotBeSetAside, path.string()}.because(systemError(ec));
+    error = Error{ErrorCode::workspaceCannotBeSetAside, path.string()}.because(tessaryn::errnoError(ec.value()));
     return std::nullopt;
   }
   for (const char* suffix : {"-wal", "-shm", "-journal"})

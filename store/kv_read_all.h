@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "error.h"
+#include "error_code.h"
 
 struct sqlite3;
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "error.h"
+#include "error_code.h"
 #include "pieces.h"
 
 struct sqlite3;
@@ -25,7 +25,7 @@ struct DbCloser {
 };
 using Db = std::unique_ptr<sqlite3, DbCloser>;
 
-// Outcome of a write (see error.h: a code for the page, never a sentence).
+// Outcome of a write (see error_code.h: a code for the page, never a sentence).
 using tessaryn::Error;
 using tessaryn::ErrorCode;
 using tessaryn::Status;

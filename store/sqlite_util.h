@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "error.h"
+#include "error_code.h"
 
 namespace tessaryn::store {
 

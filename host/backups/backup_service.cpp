@@ -88,7 +88,7 @@ void BackupService::list(ListDone done) {
 
 void BackupService::readProject(std::string id, std::string file, ReadDone done) {
   push([this, id = std::move(id), file = std::move(file), done = std::move(done)] {
-    std::string error;
+    Error error;
     auto copy = keeper_.readProject(id, file, error);
     if (!copy) publish();  // it may have been found damaged
     options_.post([done, copy = std::move(copy), error] { done(copy, error); });

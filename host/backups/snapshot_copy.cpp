@@ -1,5 +1,7 @@
 #include "snapshot_copy.h"
 
+#include "sqlite_util.h"
+
 #include <sqlite3.h>
 
 #include "kv_read_all.h"
@@ -24,11 +26,9 @@ struct Connection {
   Connection& operator=(const Connection&) = delete;
 };
 
-bool exec(sqlite3* db, const char* sql, std::string& error) {
-  char* message = nullptr;
-  int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-  if (rc != SQLITE_OK) error = message ? message : sqlite3_errstr(rc);
-  sqlite3_free(message);
+bool exec(sqlite3* db, const char* sql, Error& error) {
+  int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) error = store::errorOf(rc);
   return rc == SQLITE_OK;
 }
 
@@ -56,20 +56,23 @@ SourceConnection::~SourceConnection() { sqlite3_close_v2(db); }
 
 long long SourceConnection::dataVersion() const { return db ? pragmaNumber(db, "PRAGMA data_version;") : -1; }
 
-std::optional<WorkspaceState> readWorkspace(SourceConnection& source, std::string& error) {
+std::optional<WorkspaceState> readWorkspace(SourceConnection& source, Error& error) {
   if (!source.ok()) {
-    error = "l'atelier ne peut pas être lu";
+    error = Error{ErrorCode::workspaceUnreadable};
     return std::nullopt;
   }
   // Held until the last value is read: every statement sees the same state.
   if (!exec(source.db, "BEGIN; SELECT count(*) FROM sqlite_schema;", error)) return std::nullopt;
   WorkspaceState state;
   state.dataVersion = source.dataVersion();
-  auto values = store::readAllValues(source.db, error);
-  std::string ignored;
+  auto values = store::readAllValues(source.db);
+  Error ignored;
   exec(source.db, "ROLLBACK;", ignored);
-  if (!values) return std::nullopt;
-  state.values = std::move(*values);
+  if (!values) {
+    error = values.error();
+    return std::nullopt;
+  }
+  state.values = std::move(values).value();
   return state;
 }
 

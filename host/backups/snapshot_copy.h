@@ -4,6 +4,8 @@
 // database file, for snapshots kept as whole copies by earlier versions.
 #pragma once
 
+#include "error_code.h"
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -32,7 +34,7 @@ struct WorkspaceState {
   std::map<std::string, std::string> values;
   long long dataVersion = 0;
 };
-std::optional<WorkspaceState> readWorkspace(SourceConnection& source, std::string& error);
+std::optional<WorkspaceState> readWorkspace(SourceConnection& source, Error& error);
 
 // SQLite's own structural check of a database file; true when it reads "ok".
 bool quickCheck(const std::filesystem::path& file, std::string& verdict);

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "errno_error.h"
 #include "file_bytes.h"
 #include "kv_store.h"
 #include "set_aside.h"
@@ -32,7 +33,7 @@ constexpr const char* kLegacyDescription = ".json";
 constexpr size_t kAlwaysKept = 3;  // the newest snapshots, kept even when the disk runs short
 constexpr const char* kNotesPrefix = "qelm:notes2:";
 
-const char* const kDamagedError = "cette sauvegarde est endommagée : elle a été mise de côté et ne peut pas être restaurée";
+const Error kDamagedError{ErrorCode::snapshotDamaged};
 
 bool newerFirst(const Snapshot& a, const Snapshot& b) { return a.at > b.at; }
 
@@ -94,14 +95,14 @@ bool SnapshotKeeper::objectsPresent(const Manifest& manifest, SizeCache& sizes) 
   return true;
 }
 
-std::optional<Snapshot> SnapshotKeeper::loadManifest(const std::string& id, std::string& why) {
+std::optional<Snapshot> SnapshotKeeper::loadManifest(const std::string& id, Error& why) {
   std::error_code ec;
   auto file = manifestFile(id);
   auto written = fs::last_write_time(file, ec);
   auto size = fs::file_size(file, ec);
   auto text = readWholeFile(file);
   if (!text || ec) {
-    why = "elle est illisible";
+    why = Error{ErrorCode::snapshotUnreadable};
     return std::nullopt;
   }
   auto manifest = decodeManifest(*text, why);
@@ -184,7 +185,7 @@ void SnapshotKeeper::loadAside() {
     if (!at) continue;
     Snapshot listed{id, *at, "", "", 0, {}, true};
     if (manifest) {
-      std::string why;
+      Error why;
       auto text = readWholeFile(entry.path());
       if (auto m = text ? decodeManifest(*text, why) : std::nullopt) {
         listed = summaryOf(id, *m);
@@ -219,7 +220,7 @@ void SnapshotKeeper::load(const std::function<bool()>& cancelled) {
     if (!timeOfId(id)) continue;  // not ours: left alone
     auto extension = path.extension().string();
     if (extension == kExtension) {
-      std::string why;
+      Error why;
       auto snapshot = loadManifest(id, why);
       if (!snapshot) {
         setAside(id);
@@ -256,7 +257,8 @@ void SnapshotKeeper::convertLegacy(const std::string& id) {
   const fs::path description = folder_ / (id + kLegacyDescription);
   std::error_code ec;
   auto recorded = legacyDescription(description);
-  std::string verdict, error;
+  std::string verdict;
+  Error error;
   std::optional<std::map<std::string, std::string>> values;
   if (quickCheck(db, verdict))
     if (auto store = store::KvStore::openForReading(db, error)) values = store->all();
@@ -285,7 +287,7 @@ void SnapshotKeeper::convertLegacy(const std::string& id) {
 
 SnapshotKeeper::Stored SnapshotKeeper::storeValues(const std::map<std::string, std::string>& values,
                                                    Manifest& manifest, const std::function<bool()>& cancelled,
-                                                   std::string& error) {
+                                                   Error& error) {
   // Each distinct chunk once, whatever number of values or places hold it.
   std::map<Digest, std::string_view> chunks;
   manifest.values.clear();
@@ -325,7 +327,7 @@ SnapshotKeeper::Stored SnapshotKeeper::storeValues(const std::map<std::string, s
       lacking += piece.size();
   }
   if (!makeRoom(lacking)) {
-    error = "il reste trop peu de place sur le disque";
+    error = Error{ErrorCode::snapshotNoSpace};
     return Stored::noSpace;
   }
   for (const auto& [digest, piece] : chunks) {
@@ -343,7 +345,7 @@ SnapshotKeeper::Stored SnapshotKeeper::storeValues(const std::map<std::string, s
 }
 
 // Written aside, flushed, read back and checked, then renamed into place.
-bool SnapshotKeeper::writeManifest(const std::string& id, const Manifest& manifest, std::string& error) {
+bool SnapshotKeeper::writeManifest(const std::string& id, const Manifest& manifest, Error& error) {
   auto target = manifestFile(id);
   auto part = target;
   part += kPartSuffix;
@@ -353,31 +355,31 @@ bool SnapshotKeeper::writeManifest(const std::string& id, const Manifest& manife
     out << encodeManifest(manifest);
     if (!out) {
       fs::remove(part, ec);
-      error = "la sauvegarde ne peut pas être écrite";
+      error = Error{ErrorCode::snapshotCannotBeWritten};
       return false;
     }
   }
   if (!flushToDisk(part)) {
     fs::remove(part, ec);
-    error = "la sauvegarde ne peut pas être écrite sur le disque";
+    error = Error{ErrorCode::snapshotCannotBeWrittenToDisk};
     return false;
   }
   if (options_.afterWrite) options_.afterWrite(part);
-  std::string why;
+  Error why;
   auto text = readWholeFile(part);
   auto back = text ? decodeManifest(*text, why) : std::nullopt;
   SizeCache sizes;
   if (!back || back->hash != manifest.hash || back->values != manifest.values || !objectsPresent(*back, sizes)) {
     fs::remove(part, ec);
     tell(Notice::SnapshotDamaged);
-    error = "la sauvegarde relue est endommagée (" + (why.empty() ? std::string("un morceau manque") : why) + ")";
+    error = Error{ErrorCode::snapshotReadBackDamaged}.because(why.code == ErrorCode::notSet ? Error{ErrorCode::snapshotChunkMissing} : why);
     return false;
   }
   fs::rename(part, target, ec);
   if (ec) {
     fs::remove(part, ec);
     tell(Notice::SnapshotFailed);
-    error = "la sauvegarde ne peut pas être rangée : " + ec.message();
+    error = Error{ErrorCode::snapshotCannotBeFiled}.because(errnoError(ec.value()));
     return false;
   }
   flushToDisk(folder_);
@@ -440,7 +442,7 @@ TakeResult SnapshotKeeper::take(const std::string& reason, const std::function<b
     sweep();  // what was written for it goes
     if (stored == Stored::cancelled) {
       result.kind = TakeResult::Kind::Cancelled;
-      result.error.clear();
+      result.error = Error{ErrorCode::snapshotCancelled};
     } else if (stored == Stored::noSpace) {
       tell(Notice::NoSpace);
       result.kind = TakeResult::Kind::NoSpace;
@@ -486,11 +488,11 @@ bool SnapshotKeeper::changedSinceSnapshot() {
   return copiedVersion_ < 0 || source_->dataVersion() != copiedVersion_;
 }
 
-std::optional<std::map<std::string, std::string>> SnapshotKeeper::readAll(const std::string& id, std::string& error) {
+std::optional<std::map<std::string, std::string>> SnapshotKeeper::readAll(const std::string& id, Error& error) {
   auto it = held_.find(id);
   if (it == held_.end()) {
     bool damaged = std::any_of(damaged_.begin(), damaged_.end(), [&](const Snapshot& s) { return s.id == id; });
-    error = damaged ? kDamagedError : "cette sauvegarde n'existe plus";
+    error = damaged ? kDamagedError : Error{ErrorCode::snapshotGone};
     return std::nullopt;
   }
   auto manifest = it->second.manifest;  // held: setting aside drops the entry
@@ -521,18 +523,18 @@ std::optional<std::map<std::string, std::string>> SnapshotKeeper::readAll(const 
 }
 
 std::optional<ProjectCopy> SnapshotKeeper::readProject(const std::string& id, const std::string& file,
-                                                       std::string& error) {
+                                                       Error& error) {
   auto it = std::find_if(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& s) { return s.id == id; });
   if (it == snapshots_.end()) {
     bool damaged = std::any_of(damaged_.begin(), damaged_.end(), [&](const Snapshot& s) { return s.id == id; });
-    error = damaged ? kDamagedError : "cette sauvegarde n'existe plus";
+    error = damaged ? kDamagedError : Error{ErrorCode::snapshotGone};
     return std::nullopt;
   }
   const Snapshot snapshot = *it;
   auto project = std::find_if(snapshot.projects.begin(), snapshot.projects.end(),
                               [&](const ProjectSummary& p) { return p.file == file; });
   if (project == snapshot.projects.end()) {
-    error = "ce projet n'est pas dans cette sauvegarde";
+    error = Error{ErrorCode::snapshotProjectMissing};
     return std::nullopt;
   }
   // The whole snapshot is read and checked before anything is handed out.
@@ -540,7 +542,7 @@ std::optional<ProjectCopy> SnapshotKeeper::readProject(const std::string& id, co
   if (!values) return std::nullopt;
   auto cards = values->find(cardsKey(file));
   if (cards == values->end()) {
-    error = "ce projet n'est pas dans cette sauvegarde";
+    error = Error{ErrorCode::snapshotProjectMissing};
     return std::nullopt;
   }
   auto notes = values->find(kNotesPrefix + file);
@@ -562,7 +564,7 @@ bool SnapshotKeeper::recheck() {
     }
     if (written != held.written || size != held.size) {
       // Changed on disk since it was written: read again.
-      std::string why;
+      Error why;
       auto text = readWholeFile(file);
       auto m = text ? decodeManifest(*text, why) : std::nullopt;
       if (!m || m->hash != held.manifest->hash || m->values != held.manifest->values) {

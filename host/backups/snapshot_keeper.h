@@ -6,6 +6,8 @@
 // before. Used from one thread at a time.
 #pragma once
 
+#include "error_code.h"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -57,7 +59,7 @@ struct TakeResult {
   // The snapshot holding the workspace as read: the new one, or the newest
   // already kept when it holds the same values.
   std::optional<Snapshot> snapshot;
-  std::string error;
+  Error error;
 };
 
 struct ProjectCopy {
@@ -89,9 +91,9 @@ class SnapshotKeeper {
 
   // Every value a snapshot holds, each chunk checked against its digest and
   // the whole against the recorded fingerprint; a snapshot that fails is set aside.
-  std::optional<std::map<std::string, std::string>> readAll(const std::string& id, std::string& error);
+  std::optional<std::map<std::string, std::string>> readAll(const std::string& id, Error& error);
   // One project's cards as a snapshot holds them, read as readAll reads.
-  std::optional<ProjectCopy> readProject(const std::string& id, const std::string& file, std::string& error);
+  std::optional<ProjectCopy> readProject(const std::string& id, const std::string& file, Error& error);
 
   // The cheap check again (descriptions changed on disk, chunks gone or
   // resized); true when a snapshot was set aside.
@@ -119,15 +121,15 @@ class SnapshotKeeper {
   std::filesystem::path manifestFile(const std::string& id) const;
   std::filesystem::path asideFolder() const;
   bool objectsPresent(const Manifest& manifest, SizeCache& sizes) const;
-  std::optional<Snapshot> loadManifest(const std::string& id, std::string& why);
+  std::optional<Snapshot> loadManifest(const std::string& id, Error& why);
   void loadAside();
   void convertLegacy(const std::string& id);
   // Chunks `values` into the object store (writing what it lacks, checking
   // once per session what it holds) and fills `manifest.values`.
   enum class Stored { ok, cancelled, noSpace, failed };
   Stored storeValues(const std::map<std::string, std::string>& values, Manifest& manifest,
-                     const std::function<bool()>& cancelled, std::string& error);
-  bool writeManifest(const std::string& id, const Manifest& manifest, std::string& error);
+                     const std::function<bool()>& cancelled, Error& error);
+  bool writeManifest(const std::string& id, const Manifest& manifest, Error& error);
   std::string freeId(TimePoint at) const;
   void keep(const std::string& id, const std::shared_ptr<const Manifest>& manifest);
   void setAside(const std::string& id);

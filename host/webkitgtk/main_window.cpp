@@ -265,8 +265,7 @@ class MainWindow {
         return TRUE;
       case NavigationVerdict::OpenOutside: {
         // Web pages the author asked for open in the browser.
-        std::string error;
-        openUrl(uri, error);
+        (void)openUrl(uri);
         break;
       }
       case NavigationVerdict::Refuse:

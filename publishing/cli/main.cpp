@@ -60,7 +60,7 @@ int readManuscript(const std::string& path, const std::string& name) {
   const auto bytes = readFile(path);
   if (!bytes) return fail("lecture impossible : " + path);
   const auto paragraphs = pub::readDocParas(name, *bytes);
-  if (!paragraphs) return fail(paragraphs.error().message);
+  if (!paragraphs) return fail(tessaryn::logText(paragraphs.error()));
   std::string out = "[";
   for (std::size_t i = 0; i < paragraphs.value().size(); ++i) {
     const auto& p = paragraphs.value()[i];
@@ -78,7 +78,7 @@ int writeBook(const std::string& modelPath, const std::optional<std::string>& ou
   const auto model = readFile(modelPath);
   if (!model) return fail("lecture impossible : " + modelPath);
   const auto book = pub::writeBook(*model, options);
-  if (!book) return fail(book.error().message);
+  if (!book) return fail(tessaryn::logText(book.error()));
 
   const std::filesystem::path target = outFile ? std::filesystem::path(*outFile)
                                                : std::filesystem::path(outDir) / book.value().fileName;

@@ -21,7 +21,7 @@ fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$lib")
+flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$lib" -I"$lib/../common")
 sources=("$lib"/zip/crc32.cpp "$lib"/zip/inflate_raw.cpp "$lib"/zip/unzip_entry.cpp "$lib"/text/utf8.cpp
   "$lib"/manuscript/docx_reader.cpp "$lib"/manuscript/odt_reader.cpp "$lib"/manuscript/paragraph_collector.cpp
   "$lib"/manuscript/style_level.cpp "$lib"/manuscript/xml_tree.cpp)

@@ -54,7 +54,7 @@ void spoil(const fs::path& file, Damage damage) {
 }
 
 Manifest manifestOf(const fs::path& file) {
-  std::string why;
+  tessaryn::Error why;
   auto m = decodeManifest(readBytes(file), why);
   EXPECT_TRUE(m) << why;
   return m.value_or(Manifest{});
@@ -117,7 +117,7 @@ void legacySnapshot(const fs::path& workspace, const fs::path& folder, const std
   sqlite3_close_v2(out);
   sqlite3_close_v2(src);
   if (!reason) return;
-  std::string error;
+  tessaryn::Error error;
   auto values = store::KvStore::openForReading(db, error)->all();
   nlohmann::json description = {{"at", millisSinceEpoch(*timeOfId(id))}, {"reason", *reason},
                                 {"hash", hash.value_or(contentHash(values))}, {"bytes", fs::file_size(db)},
@@ -166,7 +166,7 @@ TEST_F(Keeper, ReadsBackEachProjectAsStored) {
   // The author deletes the project: the snapshot still holds it, byte for byte.
   ASSERT_TRUE(store->remove("qelm:ovr:roman.js"));
   ASSERT_TRUE(store->remove("qelm:notes2:roman.js"));
-  std::string error;
+  tessaryn::Error error;
   auto copy = keeper.readProject(s.id, "roman.js", error);
   ASSERT_TRUE(copy) << error;
   EXPECT_EQ(copy->value, novel);
@@ -179,7 +179,7 @@ TEST_F(Keeper, ReadsBackEachProjectAsStored) {
 
   EXPECT_FALSE(keeper.readProject(s.id, "absent.js", error));
   EXPECT_FALSE(keeper.readProject("atelier-20990101-000000-000", "roman.js", error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error.code, tessaryn::ErrorCode::snapshotGone) << error;
 
   // A later session finds it again, described, without reading it.
   SnapshotKeeper again(dir.workspace(), withClock(clock));
@@ -224,7 +224,7 @@ TEST_F(Keeper, SnapshotTakenWhileAnotherConnectionWritesIsConsistent) {
     int during = commits - before;
     ASSERT_EQ(taken.kind, Kind::Kept) << taken.error;
     if (during > 0) ++overlapped;
-    std::string error;
+    tessaryn::Error error;
     auto read = keeper.readAll(taken.snapshot->id, error);
     ASSERT_TRUE(read) << error;
     auto values = *read;
@@ -314,7 +314,7 @@ TEST_F(Keeper, DamagedSnapshotIsFoundSetAsideAndNeverRestored) {
 
     SnapshotKeeper keeper(dir.workspace(), withClock(clock));
     keeper.load();
-    std::string error;
+    tessaryn::Error error;
     if (test.foundBy != FoundBy::Listing) {
       // The cheap look at start does not see a chunk altered in place.
       EXPECT_EQ(idsOf(keeper.snapshots()), (std::vector<std::string>{newId, oldId}));
@@ -323,7 +323,7 @@ TEST_F(Keeper, DamagedSnapshotIsFoundSetAsideAndNeverRestored) {
         while (keeper.verifyStep(64 * 1024)) {}
       } else {
         EXPECT_FALSE(keeper.readProject(oldId, "ancien.js", error));
-        EXPECT_NE(error.find("endommagée"), std::string::npos) << error;
+        EXPECT_EQ(error.code, tessaryn::ErrorCode::snapshotDamaged) << error;
       }
     }
     EXPECT_EQ(idsOf(keeper.snapshots()), std::vector<std::string>{newId});
@@ -340,7 +340,7 @@ TEST_F(Keeper, DamagedSnapshotIsFoundSetAsideAndNeverRestored) {
     EXPECT_EQ(keeper.takeNotices(), std::vector<Notice>{Notice::SnapshotDamaged});
 
     EXPECT_FALSE(keeper.readProject(oldId, "ancien.js", error));
-    EXPECT_NE(error.find("endommagée"), std::string::npos) << error;
+    EXPECT_EQ(error.code, tessaryn::ErrorCode::snapshotDamaged) << error;
     EXPECT_FALSE(fs::exists(dir.manifest(oldId)));
     auto aside = dir.setAside();
     EXPECT_TRUE(std::count(aside.begin(), aside.end(), oldId + ".sauvegarde")) << testing::PrintToString(aside);
@@ -388,9 +388,9 @@ TEST_F(Keeper, RestoreChecksTheRecordedFingerprint) {
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   keeper.load();
   ASSERT_EQ(idsOf(keeper.snapshots()), std::vector<std::string>{id});  // looks whole
-  std::string error;
+  tessaryn::Error error;
   EXPECT_FALSE(keeper.readProject(id, "roman.js", error));
-  EXPECT_NE(error.find("endommagée"), std::string::npos) << error;
+  EXPECT_EQ(error.code, tessaryn::ErrorCode::snapshotDamaged) << error;
   EXPECT_TRUE(keeper.snapshots().empty());
   EXPECT_EQ(idsOf(keeper.damaged()), std::vector<std::string>{id});
   EXPECT_EQ(keeper.takeNotices(), std::vector<Notice>{Notice::SnapshotDamaged});
@@ -420,7 +420,7 @@ TEST_F(Keeper, StartUpSnapshotIsKeptWhenTheNewestIsDamaged) {
     EXPECT_NE(taken.snapshot->id, first);
     EXPECT_EQ(idsOf(keeper.snapshots()), std::vector<std::string>{taken.snapshot->id});
     EXPECT_EQ(idsOf(keeper.damaged()), std::vector<std::string>{first});
-    std::string error;
+    tessaryn::Error error;
     auto copy = keeper.readProject(taken.snapshot->id, "roman.js", error);
     ASSERT_TRUE(copy) << error;
     EXPECT_EQ(copy->value, value);
@@ -454,7 +454,7 @@ TEST_F(Keeper, ChunkStillInTheWorkspaceIsWrittenAgainAtStart) {
   keeper.startFullCheck();
   while (keeper.verifyStep(64 * 1024)) {}
   EXPECT_TRUE(keeper.damaged().empty());
-  std::string error;
+  tessaryn::Error error;
   auto copy = keeper.readProject(first, "roman.js", error);
   ASSERT_TRUE(copy) << error;
   EXPECT_EQ(copy->value, value);
@@ -495,7 +495,7 @@ TEST_F(Keeper, EarlierWholeCopiesAreConvertedOnceOrSetAside) {
                                                    "notes-de-l-auteur.txt", "objets"}));
   EXPECT_EQ(dir.setAside(), (std::vector<std::string>{id(45) + ".db", id(45) + ".json", id(35) + ".db",
                                                       id(30) + ".db", id(30) + ".json"}));
-  std::string error;
+  tessaryn::Error error;
   EXPECT_EQ(keeper.readProject(id(50), "roman.js", error).value().value, v1);
   EXPECT_EQ(keeper.readProject(id(40), "roman.js", error).value().value, v2);
 
@@ -515,9 +515,9 @@ TEST_F(Keeper, ReadingASnapshotDamagedSinceItWasListedFailsAndSetsItAside) {
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   auto id = keeper.take("test").snapshot->id;
   for (const auto& object : dir.objectFiles()) spoil(object, Damage::OneByte);
-  std::string error;
+  tessaryn::Error error;
   EXPECT_FALSE(keeper.readProject(id, "roman.js", error));
-  EXPECT_NE(error.find("endommagée"), std::string::npos) << error;
+  EXPECT_EQ(error.code, tessaryn::ErrorCode::snapshotDamaged) << error;
   EXPECT_TRUE(keeper.snapshots().empty());
   EXPECT_EQ(idsOf(keeper.damaged()), std::vector<std::string>{id});
   EXPECT_TRUE(fs::exists(dir.aside() / (id + ".sauvegarde")));
@@ -554,7 +554,7 @@ TEST_F(Keeper, ASnapshotCostsAboutWhatChanged) {
     EXPECT_EQ(dir.bytes(), before);
     EXPECT_EQ(again.snapshots().size(), 6u);
   }
-  std::string error;
+  tessaryn::Error error;
   for (size_t i = 0; i < values.size(); ++i)
     EXPECT_EQ(keeper.readProject(keeper.snapshots()[values.size() - 1 - i].id, "roman.js", error).value().value,
               values[i]);

@@ -53,23 +53,23 @@ TEST(WriteBook, BadModelsAreClearErrors) {
     const char* model;
     const char* message;
   } cases[] = {
-      {"", "modèle de livre illisible (JSON mal formé)"},
-      {"{\"format\":\"epub\"", "modèle de livre illisible (JSON mal formé)"},
-      {"{\"format\":\"epub\",\"title\":\"\xFF\"}", "modèle de livre illisible (JSON mal formé)"},
-      {"[1,2]", "modèle de livre invalide : un objet est attendu"},
-      {R"({"format":"pdf"})", "modèle de livre invalide : format inconnu « pdf » (epub, docx ou odt)"},
-      {R"({"title":"x"})", "modèle de livre invalide : format inconnu «  » (epub, docx ou odt)"},
-      {R"({"format":"epub","title":3,"chapters":[]})", "modèle de livre invalide : « title » doit être un texte"},
-      {R"({"format":"epub","title":"T"})", "modèle de livre invalide : « chapters » doit être une liste"},
-      {R"({"format":"epub","title":"T","chapters":[]})", "rien à exporter"},
-      {R"({"format":"epub","chapters":[{"title":1}]})", "modèle de livre invalide : chapitre 0 mal formé"},
-      {R"({"format":"docx","blocks":{}})", "modèle de livre invalide : « blocks » doit être une liste"},
+      {"", "bookModelUnreadable"},
+      {"{\"format\":\"epub\"", "bookModelUnreadable"},
+      {"{\"format\":\"epub\",\"title\":\"\xFF\"}", "bookModelUnreadable"},
+      {"[1,2]", "bookModelInvalid (/)"},
+      {R"({"format":"pdf"})", "unknownFormat (pdf)"},
+      {R"({"title":"x"})", "unknownFormat"},
+      {R"({"format":"epub","title":3,"chapters":[]})", "bookModelInvalid (/title)"},
+      {R"({"format":"epub","title":"T"})", "bookModelInvalid (/chapters)"},
+      {R"({"format":"epub","title":"T","chapters":[]})", "nothingToExport"},
+      {R"({"format":"epub","chapters":[{"title":1}]})", "bookModelInvalid (/chapters/0)"},
+      {R"({"format":"docx","blocks":{}})", "bookModelInvalid (/blocks)"},
       {R"({"format":"odt","blocks":[{"t":"h3","x":"?"}]})",
-       "modèle de livre invalide : bloc 0 de genre inconnu « h3 »"},
+       "bookModelInvalid (/blocks/0/t=h3)"},
       {R"({"format":"odt","blocks":[{"t":"p","runs":[{"t":"a","b":"yes"}]}]})",
-       "modèle de livre invalide : bloc 0 : segment mal formé"},
+       "bookModelInvalid (/blocks/0/runs/0)"},
       {R"({"format":"docx","blocks":[{"t":"h1","x":["a"]}]})",
-       "modèle de livre invalide : bloc 0 : « x » doit être un texte"},
+       "bookModelInvalid (/blocks/0/x)"},
   };
   for (const auto& c : cases) EXPECT_EQ(errorOf(writeBook(c.model)), c.message) << c.model;
 }

@@ -52,6 +52,7 @@ namespace tessaryn {
   X(pieceListUnreadable)                                                                             \
   X(pieceMissing)                                                                                    \
   X(valueMismatch)                                                                                   \
+  X(readOnlyWorkspace)                                                                               \
   /* what opening told the author */                                                                 \
   X(openedAside)                                                                                     \
   X(openedReadOnly)                                                                                  \
@@ -84,6 +85,7 @@ namespace tessaryn {
   /* sources and links */                                                                            \
   X(addressRefused)                                                                                  \
   X(addressMissing)                                                                                  \
+  X(noProgramForAddress)                                                                             \
   X(noNetwork)                                                                                       \
   X(networkError)                                                                                    \
   X(serverAnswered)                                                                                  \
@@ -100,7 +102,17 @@ namespace tessaryn {
   X(snapshotChunkCannotBeFiled)                                                                      \
   X(snapshotNoSpace)                                                                                 \
   X(snapshotCancelled)                                                                               \
-  X(workspaceUnreadable)
+  X(workspaceUnreadable)                                                                             \
+  X(snapshotUnreadable)                                                                              \
+  X(snapshotOtherVersion)                                                                            \
+  X(snapshotGone)                                                                                    \
+  X(snapshotUnknown)                                                                                 \
+  X(snapshotProjectMissing)                                                                          \
+  /* told once about automatic snapshots */                                                          \
+  X(noticeSnapshotDamaged)                                                                           \
+  X(noticeSnapshotFailed)                                                                            \
+  X(noticeSpaceFreed)                                                                                \
+  X(noticeNoSpace)
 
 enum class ErrorCode {
 #define TESSARYN_ERROR_ENUM(name) name,
