@@ -5,6 +5,7 @@ import { call } from "../platform/bridge.js";
 import { bookModel, bookModelJSON } from "../model/book.js";
 import { flash } from "../toolkit/flash.js";
 import { alertT } from "../toolkit/dialogs.js";
+import { errorText } from "../toolkit/error-texts.js";
 import { working } from "../toolkit/working.js";
 
 const FAILED_TEXT = "⚠ Export du livre impossible : ";
@@ -34,11 +35,11 @@ export async function exportBook(format, title, author, mode, formatBody) {
   try {
     saved = await call("book.write", { model: bookModelJSON(model) });
   } catch (e) {
-    saved = { ok: false, error: String(e?.message || e) };
+    saved = { ok: false, error: { code: "bridgeFailed", detail: String(e?.message || e) } };
   } finally {
     done();
   }
   if (saved?.ok) flash(DONE[kind]);
-  else alertT(FAILED_TEXT + (saved?.error || "erreur inconnue"));
+  else alertT(FAILED_TEXT + errorText(saved?.error));
   return saved;
 }

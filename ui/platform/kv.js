@@ -213,7 +213,7 @@ function send(key, body) {
     if (latestSeq.get(key) === mySeq) refused.set(key, current(key));
     if (!failing) {
       failing = true;
-      onRefused(reply.error || "erreur inconnue");
+      onRefused(reply.error || { code: "unknown" });
     }
     return false;
   });
@@ -257,7 +257,7 @@ function plan(key, value, edit) {
 
 // A value still on its way from the disk is never overwritten by one made
 // without it (a project shown before its cards arrived would replace them).
-const NOT_YET = "ce projet arrive encore du disque : réessaie dans un instant";
+const NOT_YET = { code: "projectStillLoading" };
 
 function write(key, value, edit = null) {
   key = mend(String(key));

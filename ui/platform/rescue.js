@@ -36,6 +36,12 @@ function unsaved() {
   };
 }
 
+// The toolkit words the host's errors; this layer is given its function.
+let wordError = (error) => String(error?.code || "unknown");
+export function setErrorWording(fn) {
+  wordError = fn;
+}
+
 // Resolves with { saved: [file names], failed: [reasons] }.
 async function save() {
   const saved = [];
@@ -43,7 +49,7 @@ async function save() {
   for (const { name, value } of unsavedProjects()) {
     const reply = await call("download.save", { name: name + " (non enregistré).json", text: value });
     if (reply.ok) saved.push(reply.name);
-    else failed.push(name + " : " + (reply.error || "erreur inconnue"));
+    else failed.push(name + " : " + wordError(reply.error));
   }
   return { saved, failed };
 }
