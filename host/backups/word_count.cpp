@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "utf8.h"
+
 namespace tessaryn::backups {
 namespace {
 
@@ -19,21 +21,8 @@ bool isSpace(char32_t c) {
 
 // The code point at `i` (advancing `i`); a byte that is not UTF-8 counts as ink.
 char32_t nextChar(std::string_view s, size_t& i) {
-  auto c = static_cast<unsigned char>(s[i]);
-  size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-  if (length == 1 || i + length > s.size()) {
-    ++i;
-    return c;
-  }
-  char32_t code = c & (0xFF >> (length + 1));
-  for (size_t k = 1; k < length; ++k) {
-    auto next = static_cast<unsigned char>(s[i + k]);
-    if ((next & 0xC0) != 0x80) {
-      ++i;
-      return c;
-    }
-    code = (code << 6) | (next & 0x3F);
-  }
+  auto [code, length] = utf8::at(s, i);
+  if (length == 0) return static_cast<unsigned char>(s[i++]);
   i += length;
   return code;
 }
