@@ -1,6 +1,6 @@
 #include "asset_store.h"
 
-#include "utf8.h"
+#include "utf8_reader.h"
 
 #include <brotli/decode.h>
 #include <glib.h>

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "utf8.h"
+#include "utf8_reader.h"
 
 namespace tessaryn::host {
 

@@ -115,15 +115,6 @@ std::string uriOf(const fs::path& path) {
 
 int execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-// "ok" from quick_check, or the failure code.
-int quickCheck(sqlite3* db) {
-  Statement check(db, "PRAGMA quick_check;");
-  if (!check) return sqlite3_errcode(db);
-  int rc = check.step();
-  if (rc != SQLITE_ROW) return rc;
-  return check.text(0) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
-}
-
 bool hasTable(sqlite3* db, const char* name) {
   Statement st(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1;");
   if (!st) return false;
@@ -170,6 +161,14 @@ std::optional<std::string> foreignLayout(sqlite3* db, int& rc) {
 }
 
 }  // namespace
+
+int quickCheck(sqlite3* db) {
+  Statement check(db, "PRAGMA quick_check;");
+  if (!check) return sqlite3_errcode(db);
+  int rc = check.step();
+  if (rc != SQLITE_ROW) return rc;
+  return check.text(0) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+}
 
 struct Opener {
   static Db connect(const std::string& name, int flags, int& rc) {

@@ -50,6 +50,10 @@ struct Statement {
   }
 };
 
+// SQLITE_OK when the database passes PRAGMA quick_check, SQLITE_CORRUPT
+// when it does not, else the code that kept it from being checked.
+int quickCheck(sqlite3* db);
+
 // The code of an SQLite failure (its primary result code decides).
 Error errorOf(int rc);
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "utf8.h"
+#include "utf8_reader.h"
 
 namespace tessaryn::store {
 namespace {

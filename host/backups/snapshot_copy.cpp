@@ -76,25 +76,9 @@ std::optional<WorkspaceState> readWorkspace(SourceConnection& source, Error& err
   return state;
 }
 
-bool quickCheck(const std::filesystem::path& file, std::string& verdict) {
+bool quickCheck(const std::filesystem::path& file) {
   Connection db(file, SQLITE_OPEN_READONLY);
-  if (!db.db) {
-    verdict = "illisible";
-    return false;
-  }
-  sqlite3_stmt* st = nullptr;
-  verdict.clear();
-  int rc = sqlite3_prepare_v2(db.db, "PRAGMA quick_check;", -1, &st, nullptr);
-  if (rc == SQLITE_OK) {
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      auto line = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-      if (!verdict.empty()) verdict += "; ";
-      verdict += line ? line : "";
-    }
-  }
-  sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) verdict = sqlite3_errstr(rc);
-  return rc == SQLITE_DONE && verdict == "ok";
+  return db.db && store::quickCheck(db.db) == SQLITE_OK;
 }
 
 }  // namespace tessaryn::backups

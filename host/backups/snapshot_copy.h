@@ -37,6 +37,6 @@ struct WorkspaceState {
 std::optional<WorkspaceState> readWorkspace(SourceConnection& source, Error& error);
 
 // SQLite's own structural check of a database file; true when it reads "ok".
-bool quickCheck(const std::filesystem::path& file, std::string& verdict);
+bool quickCheck(const std::filesystem::path& file);
 
 }  // namespace tessaryn::backups

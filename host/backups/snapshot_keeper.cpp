@@ -257,10 +257,9 @@ void SnapshotKeeper::convertLegacy(const std::string& id) {
   const fs::path description = folder_ / (id + kLegacyDescription);
   std::error_code ec;
   auto recorded = legacyDescription(description);
-  std::string verdict;
   Error error;
   std::optional<std::map<std::string, std::string>> values;
-  if (quickCheck(db, verdict))
+  if (quickCheck(db))
     if (auto store = store::KvStore::openForReading(db, error)) values = store->all();
   std::string hash = values ? contentHash(*values) : "";
   if (!values || (recorded && recorded->first != hash)) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "utf8.h"
+#include "utf8_reader.h"
 
 namespace tessaryn::backups {
 namespace {

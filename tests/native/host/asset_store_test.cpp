@@ -1,5 +1,5 @@
 #include "asset_store.h"
-#include "utf8.h"
+#include "utf8_reader.h"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
