@@ -7,7 +7,7 @@ import { EN_ERRORS } from "../../ui/toolkit/en/errors.js";
 // The host's list of codes, read from its header.
 const header = readFileSync(new URL("../../common/error_code.h", import.meta.url), "utf8");
 const hostCodes = [...header.matchAll(/^\s*X\((\w+)\)/gm)].map((m) => m[1]);
-const places = (template) => (typeof template === "function" ? ["fn"] : [...template.matchAll(/\{\w+\}/g)].map((m) => m[0]).sort());
+const places = (template) => [...template.matchAll(/\{\w+\}/g)].map((m) => m[0]).sort();
 
 test("every code of the host has a French and an English text, with the same places for detail and cause", () => {
   assert.ok(hostCodes.length > 50, `codes read from the header: ${hostCodes.length}`);

@@ -1,8 +1,9 @@
 // The host's errors arrive as { code, detail?, cause? }; this is where they
 // become words. French here, English in en/errors.js; every code of the
 // host's list (common/error_code.h) has both (tests/ui/error-texts.test.js).
-// In a text, {detail} is the error's detail and {cause} the text of its
-// cause; a cause the text does not place follows it in parentheses.
+// In a text, {detail} is the error's detail ({head} and {tail} its two
+// parts around its last space: "tessaryn-kv 1234") and {cause} the text of
+// its cause; a cause the text does not place follows it in parentheses.
 import { LANG } from "./i18n.js";
 import { EN_ERRORS } from "./en/errors.js";
 
@@ -39,10 +40,7 @@ export const FR_ERRORS = {
   workspaceNotRegularFile: "n'était pas un fichier ordinaire",
   workspaceUnreadableFile: "était illisible",
   workspaceForeignLayout: "n'était pas organisée comme un atelier de Tessaryn (un autre programme l'a faite, ou une version plus récente : {detail})",
-  workspaceHeldBy: (detail) => {
-    const cut = detail.lastIndexOf(" ");
-    return `la base de l'atelier est tenue par ${detail.slice(0, cut)} (processus ${detail.slice(cut + 1)})`;
-  },
+  workspaceHeldBy: "la base de l'atelier est tenue par {head} (processus {tail})",
   workspaceHeldByOther: "la base de l'atelier est tenue par un autre programme",
   workspaceMissing: "la base de l'atelier n'existe pas",
   workspaceNotOpen: "l'atelier n'est pas ouvert",
@@ -131,11 +129,10 @@ export function errorText(error, lang = LANG) {
   const { code, detail = "", cause } = asError(error);
   const template = table[code] ?? FR_ERRORS[code] ?? table.unknown;
   const causeText = cause ? errorText(cause, lang) : "";
-  let text =
-    typeof template === "function"
-      ? template(String(detail), causeText)
-      : template.replace(/\{(detail|cause)\}/g, (_, part) => (part === "detail" ? String(detail) : causeText));
-  const placed = typeof template === "function" || template.includes("{cause}");
-  if (causeText && !placed) text += ` (${causeText})`;
+  const whole = String(detail);
+  const cut = whole.lastIndexOf(" ");
+  const parts = { detail: whole, cause: causeText, head: whole.slice(0, Math.max(cut, 0)), tail: whole.slice(cut + 1) };
+  let text = template.replace(/\{(detail|cause|head|tail)\}/g, (_, part) => parts[part]);
+  if (causeText && !template.includes("{cause}")) text += ` (${causeText})`;
   return text;
 }

@@ -1,5 +1,5 @@
 // English for the host's error codes (the French is in ../error-texts.js):
-// same code, same {detail} and {cause} places.
+// same code, same {detail}, {head}, {tail} and {cause} places.
 export const EN_ERRORS = {
   notSet: "unknown error",
   unknown: "unknown error",
@@ -33,10 +33,7 @@ export const EN_ERRORS = {
   workspaceNotRegularFile: "was not a regular file",
   workspaceUnreadableFile: "was unreadable",
   workspaceForeignLayout: "was not laid out as a Tessaryn workspace (another program made it, or a newer version: {detail})",
-  workspaceHeldBy: (detail) => {
-    const cut = detail.lastIndexOf(" ");
-    return `the workspace database is held by ${detail.slice(0, cut)} (process ${detail.slice(cut + 1)})`;
-  },
+  workspaceHeldBy: "the workspace database is held by {head} (process {tail})",
   workspaceHeldByOther: "the workspace database is held by another program",
   workspaceMissing: "the workspace database does not exist",
   workspaceNotOpen: "the workspace is not open",
