@@ -88,7 +88,8 @@ void Bridge::storeSplice(const Request& request, Reply reply) {
   const std::string* key = field(request, "key");
   const std::string* insert = field(request, "insert");
   auto at = count(request, "at"), remove = count(request, "remove"), length = count(request, "length");
-  if (!key || !insert || !at || !remove || !length) return reply(errorReply(ErrorCode::incompleteRequest, "store.splice"));
+  if (!key || !insert || !at || !remove || !length)
+    return reply(errorReply(ErrorCode::incompleteRequest, "store.splice"));
   writer_.enqueue(store::Op::splice(*key, *at, *remove, *insert, *length), writeReply(std::move(reply)));
 }
 

@@ -55,6 +55,8 @@ class Bridge {
 
 // {"ok":false,"error":{"code":…,"detail":…}}: escaping is the JSON writer's, never hand-made.
 std::string errorReply(const Error& error);
-inline std::string errorReply(ErrorCode code, std::string detail = {}) { return errorReply(Error{code, std::move(detail)}); }
+inline std::string errorReply(ErrorCode code, std::string detail = {}) {
+  return errorReply(Error{code, std::move(detail)});
+}
 
 }  // namespace tessaryn::host

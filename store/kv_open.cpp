@@ -138,8 +138,11 @@ constexpr TableShape kOurTables[] = {
 // layout newer than this version knows. `rc` gets a read failure.
 std::optional<std::string> foreignLayout(sqlite3* db, int& rc) {
   rc = SQLITE_OK;
-  Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name;");
-  Statement columns(db, "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info(?1) ORDER BY cid);");
+  Statement tables(db,
+                   "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                   "ORDER BY name;");
+  Statement columns(db,
+                    "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info(?1) ORDER BY cid);");
   Statement version(db, "PRAGMA user_version;");
   if (!tables || !columns || !version) return rc = sqlite3_errcode(db), std::nullopt;
   int step;

@@ -24,7 +24,8 @@ namespace {
 struct ReadSnapshot {
   sqlite3* db;
   bool began;
-  explicit ReadSnapshot(sqlite3* d) : db(d), began(sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK) {}
+  explicit ReadSnapshot(sqlite3* d)
+      : db(d), began(sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK) {}
   ~ReadSnapshot() {
     if (began && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK)
       sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);

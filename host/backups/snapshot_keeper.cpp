@@ -371,7 +371,8 @@ bool SnapshotKeeper::writeManifest(const std::string& id, const Manifest& manife
   if (!back || back->hash != manifest.hash || back->values != manifest.values || !objectsPresent(*back, sizes)) {
     fs::remove(part, ec);
     tell(Notice::SnapshotDamaged);
-    error = Error{ErrorCode::snapshotReadBackDamaged}.because(why.code == ErrorCode::notSet ? Error{ErrorCode::snapshotChunkMissing} : why);
+    Error found = why.code == ErrorCode::notSet ? Error{ErrorCode::snapshotChunkMissing} : why;
+    error = Error{ErrorCode::snapshotReadBackDamaged}.because(found);
     return false;
   }
   fs::rename(part, target, ec);

@@ -222,8 +222,9 @@ TEST(Opening, ADatabaseOfAnotherLayoutIsSetAsideAndNamedOursIsUpgraded) {
   } cases[] = {
       {"another program's tables", "CREATE TABLE users (id INTEGER, name TEXT); INSERT INTO users VALUES (1, 'x');",
        true, "table users"},
-      {"our table with other columns", "CREATE TABLE entry (key TEXT, value TEXT); INSERT INTO entry VALUES ('k', 'v');",
-       true, "table entry(key,value)"},
+      {"our table with other columns",
+       "CREATE TABLE entry (key TEXT, value TEXT); INSERT INTO entry VALUES ('k', 'v');", true,
+       "table entry(key,value)"},
       {"a first-layout table with other columns", "CREATE TABLE kv (key TEXT, value TEXT, extra INTEGER);", true,
        "table kv(key,value,extra)"},
       {"a layout newer than ours",
