@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     now += std::chrono::minutes(1);
     auto start = Clock::now();
     auto taken = keeper.take(reason);
-    if (taken.kind != backups::TakeResult::Kind::Kept) std::fprintf(stderr, "snapshot failed: %s\n", tessaryn::logText(taken.error).c_str());
+    if (!taken) std::fprintf(stderr, "snapshot failed: %s\n", tessaryn::logText(taken.error()).c_str());
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   };
 

@@ -53,9 +53,8 @@ void handleBackupOp(BackupService& service, const host::Request& request, host::
   }
   if (*op == "backup.take") {
     return service.take(reasonOf(request), [reply = std::move(reply)](const TakeResult& result) {
-      if (result.kind == TakeResult::Kind::Kept && result.snapshot)
-        return reply(dump({{"ok", true}, {"snapshot", snapshotJson(*result.snapshot)}}));
-      reply(host::errorReply(result.error.code == ErrorCode::notSet ? Error{ErrorCode::snapshotFailed} : result.error));
+      if (result) return reply(dump({{"ok", true}, {"snapshot", snapshotJson(result.value())}}));
+      reply(host::errorReply(result.error().code == ErrorCode::notSet ? Error{ErrorCode::snapshotFailed} : result.error()));
     });
   }
   if (*op == "backup.project") {

@@ -423,33 +423,23 @@ bool SnapshotKeeper::makeRoom(std::uintmax_t bytes) {
 }
 
 TakeResult SnapshotKeeper::take(const std::string& reason, const std::function<bool()>& cancelled) {
-  TakeResult result;
+  Error error;
   std::error_code ec;
   fs::create_directories(folder_, ec);
   if (!source_ || !source_->ok()) source_ = std::make_unique<SourceConnection>(workspace_);
-  if (cancelled && cancelled()) {
-    result.kind = TakeResult::Kind::Cancelled;
-    return result;
-  }
-  auto state = readWorkspace(*source_, result.error);
+  if (cancelled && cancelled()) return Error{ErrorCode::snapshotCancelled};
+  auto state = readWorkspace(*source_, error);
   if (!state) {
     tell(Notice::SnapshotFailed);
-    return result;
+    return error;
   }
   const TimePoint at = options_.clock();
   Manifest manifest{at, reason, contentHash(state->values), projectsOf(state->values), {}};
-  if (auto stored = storeValues(state->values, manifest, cancelled, result.error); stored != Stored::ok) {
+  if (auto stored = storeValues(state->values, manifest, cancelled, error); stored != Stored::ok) {
     sweep();  // what was written for it goes
-    if (stored == Stored::cancelled) {
-      result.kind = TakeResult::Kind::Cancelled;
-      result.error = Error{ErrorCode::snapshotCancelled};
-    } else if (stored == Stored::noSpace) {
-      tell(Notice::NoSpace);
-      result.kind = TakeResult::Kind::NoSpace;
-    } else {
-      tell(Notice::SnapshotFailed);
-    }
-    return result;
+    if (stored == Stored::cancelled) return Error{ErrorCode::snapshotCancelled};
+    tell(stored == Stored::noSpace ? Notice::NoSpace : Notice::SnapshotFailed);
+    return error;
   }
   const long long version = state->dataVersion;
   state.reset();  // the values are in the store now: their memory goes back
@@ -460,17 +450,14 @@ TakeResult SnapshotKeeper::take(const std::string& reason, const std::function<b
   if (!snapshots_.empty() && snapshots_.front().hash == manifest.hash &&
       held_.at(snapshots_.front().id).manifest->values == manifest.values) {
     copiedVersion_ = version;
-    result.kind = TakeResult::Kind::Kept;
-    result.snapshot = snapshots_.front();
-    return result;
+    return snapshots_.front();
   }
   std::string id = freeId(at);
-  if (!writeManifest(id, manifest, result.error)) {
+  if (!writeManifest(id, manifest, error)) {
     sweep();
-    return result;
+    return error;
   }
   copiedVersion_ = version;
-  result.kind = TakeResult::Kind::Kept;
   std::vector<std::string> same;
   for (const auto& s : snapshots_)
     if (s.hash == manifest.hash) same.push_back(s.id);
@@ -478,8 +465,7 @@ TakeResult SnapshotKeeper::take(const std::string& reason, const std::function<b
   keep(id, std::make_shared<const Manifest>(std::move(manifest)));
   rotate();
   sweep();
-  result.snapshot = *std::find_if(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& s) { return s.id == id; });
-  return result;
+  return *std::find_if(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& s) { return s.id == id; });
 }
 
 bool SnapshotKeeper::changedSinceSnapshot() {

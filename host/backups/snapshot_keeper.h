@@ -54,13 +54,10 @@ struct KeeperOptions {
 // Things the author is told about; each at most once per session.
 enum class Notice { SnapshotDamaged, SnapshotFailed, SpaceFreed, NoSpace };
 
-struct TakeResult {
-  enum class Kind { Kept, Cancelled, Failed, NoSpace } kind = Kind::Failed;
-  // The snapshot holding the workspace as read: the new one, or the newest
-  // already kept when it holds the same values.
-  std::optional<Snapshot> snapshot;
-  Error error;
-};
+// The snapshot holding the workspace as read (the new one, or the newest
+// already kept when it holds the same values), or why there is none
+// (snapshotCancelled, snapshotNoSpace, …).
+using TakeResult = Result<Snapshot>;
 
 struct ProjectCopy {
   Snapshot snapshot;

@@ -169,7 +169,7 @@ TEST_F(Service, WhatTheFolderHeldIsToldWhileTheStartSnapshotIsUnderWay) {
   {
     KeeperOptions keeper;
     keeper.clock = clock.fn();
-    badId = SnapshotKeeper(dir.workspace(), keeper).take("test").snapshot->id;
+    badId = SnapshotKeeper(dir.workspace(), keeper).take("test").value().id;
   }
   // Damaged on the disk.
   auto bad = dir.snapshots() / (badId + ".sauvegarde");

@@ -16,7 +16,6 @@
 using namespace tessaryn;
 using namespace tessaryn::backups;
 using namespace backup_test;
-using Kind = TakeResult::Kind;
 
 namespace {
 
@@ -148,8 +147,8 @@ TEST_F(Keeper, ReadsBackEachProjectAsStored) {
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   keeper.load();
   auto taken = keeper.take("suppression-projet");
-  ASSERT_EQ(taken.kind, Kind::Kept) << taken.error;
-  const Snapshot& s = *taken.snapshot;
+  ASSERT_TRUE(taken) << taken.error();
+  const Snapshot& s = taken.value();
   EXPECT_EQ(s.reason, "suppression-projet");
   EXPECT_EQ(s.at, clock.fn()());
   ASSERT_EQ(s.projects.size(), 3u);
@@ -222,10 +221,10 @@ TEST_F(Keeper, SnapshotTakenWhileAnotherConnectionWritesIsConsistent) {
     int before = commits;
     auto taken = keeper.take("test");
     int during = commits - before;
-    ASSERT_EQ(taken.kind, Kind::Kept) << taken.error;
+    ASSERT_TRUE(taken) << taken.error();
     if (during > 0) ++overlapped;
     tessaryn::Error error;
-    auto read = keeper.readAll(taken.snapshot->id, error);
+    auto read = keeper.readAll(taken.value().id, error);
     ASSERT_TRUE(read) << error;
     auto values = *read;
     ASSERT_EQ(values.size(), static_cast<size_t>(kKeys));
@@ -250,8 +249,7 @@ TEST_F(Keeper, FreshSnapshotFoundDamagedWhenReadBackIsDroppedAndToldOnce) {
   SnapshotKeeper keeper(dir.workspace(), options);
   keeper.load();
   auto taken = keeper.take("test");
-  EXPECT_EQ(taken.kind, Kind::Failed);
-  EXPECT_FALSE(taken.snapshot);
+  EXPECT_FALSE(taken);
   EXPECT_TRUE(dir.files().empty());  // neither the description nor its chunks left
   EXPECT_TRUE(keeper.snapshots().empty());
   EXPECT_EQ(keeper.takeNotices(), std::vector<Notice>{Notice::SnapshotDamaged});
@@ -259,7 +257,7 @@ TEST_F(Keeper, FreshSnapshotFoundDamagedWhenReadBackIsDroppedAndToldOnce) {
 
   spoilIt = false;
   clock.advance(std::chrono::seconds(60));
-  ASSERT_EQ(keeper.take("test").kind, Kind::Kept);
+  ASSERT_TRUE(keeper.take("test"));
   EXPECT_EQ(dir.count(".sauvegarde"), 1u);
 }
 
@@ -297,11 +295,11 @@ TEST_F(Keeper, DamagedSnapshotIsFoundSetAsideAndNeverRestored) {
       auto store = openStore(dir.workspace());
       storeProjects(*store, {{"roman.js", kept}, {"ancien.js", gone}});
       SnapshotKeeper keeper(dir.workspace(), withClock(clock));
-      oldId = keeper.take("test").snapshot->id;
+      oldId = keeper.take("test").value().id;
       storeProjects(*store, {{"roman.js", kept}});
       ASSERT_TRUE(store->remove("qelm:ovr:ancien.js"));
       clock.advance(std::chrono::minutes(1));
-      newId = keeper.take("suppression-projet").snapshot->id;
+      newId = keeper.take("suppression-projet").value().id;
       ASSERT_NE(oldId, newId);
     }
     const auto oldChunks = chunksOf(manifestOf(dir.manifest(oldId)));
@@ -377,7 +375,7 @@ TEST_F(Keeper, RestoreChecksTheRecordedFingerprint) {
   std::string id;
   {
     SnapshotKeeper keeper(dir.workspace(), withClock(clock));
-    id = keeper.take("test").snapshot->id;
+    id = keeper.take("test").value().id;
   }
   Manifest m = manifestOf(dir.manifest(id));
   auto swapped = std::find_if(m.values.begin(), m.values.end(), [](const ValueRef& v) { return v.chunks.size() > 2; });
@@ -409,19 +407,19 @@ TEST_F(Keeper, StartUpSnapshotIsKeptWhenTheNewestIsDamaged) {
     std::string first;
     {
       SnapshotKeeper keeper(dir.workspace(), withClock(clock));
-      first = keeper.take("fermeture").snapshot->id;
+      first = keeper.take("fermeture").value().id;
     }
     spoil(dir.manifest(first), damage);
     clock.advance(std::chrono::minutes(5));
     SnapshotKeeper keeper(dir.workspace(), withClock(clock));
     keeper.load();
     auto taken = keeper.take("ouverture");  // the same values as the damaged one
-    ASSERT_EQ(taken.kind, Kind::Kept) << taken.error;
-    EXPECT_NE(taken.snapshot->id, first);
-    EXPECT_EQ(idsOf(keeper.snapshots()), std::vector<std::string>{taken.snapshot->id});
+    ASSERT_TRUE(taken) << taken.error();
+    EXPECT_NE(taken.value().id, first);
+    EXPECT_EQ(idsOf(keeper.snapshots()), std::vector<std::string>{taken.value().id});
     EXPECT_EQ(idsOf(keeper.damaged()), std::vector<std::string>{first});
     tessaryn::Error error;
-    auto copy = keeper.readProject(taken.snapshot->id, "roman.js", error);
+    auto copy = keeper.readProject(taken.value().id, "roman.js", error);
     ASSERT_TRUE(copy) << error;
     EXPECT_EQ(copy->value, value);
   }
@@ -440,7 +438,7 @@ TEST_F(Keeper, ChunkStillInTheWorkspaceIsWrittenAgainAtStart) {
   std::string first;
   {
     SnapshotKeeper keeper(dir.workspace(), withClock(clock));
-    first = keeper.take("fermeture").snapshot->id;
+    first = keeper.take("fermeture").value().id;
   }
   auto chunk = *chunksOf(manifestOf(dir.manifest(first))).begin();
   spoil(objectFile(dir, chunk), Damage::OneByte);
@@ -448,8 +446,8 @@ TEST_F(Keeper, ChunkStillInTheWorkspaceIsWrittenAgainAtStart) {
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   keeper.load();
   auto taken = keeper.take("ouverture");
-  ASSERT_EQ(taken.kind, Kind::Kept) << taken.error;
-  EXPECT_EQ(taken.snapshot->id, first);
+  ASSERT_TRUE(taken) << taken.error();
+  EXPECT_EQ(taken.value().id, first);
   EXPECT_EQ(dir.setAside(), std::vector<std::string>{toHex(chunk) + ".morceau"});
   keeper.startFullCheck();
   while (keeper.verifyStep(64 * 1024)) {}
@@ -513,7 +511,7 @@ TEST_F(Keeper, ReadingASnapshotDamagedSinceItWasListedFailsAndSetsItAside) {
   auto store = openStore(dir.workspace());
   storeProjects(*store, {{"roman.js", cards("roman", 20, 300)}});
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
-  auto id = keeper.take("test").snapshot->id;
+  auto id = keeper.take("test").value().id;
   for (const auto& object : dir.objectFiles()) spoil(object, Damage::OneByte);
   tessaryn::Error error;
   EXPECT_FALSE(keeper.readProject(id, "roman.js", error));
@@ -533,7 +531,7 @@ TEST_F(Keeper, ASnapshotCostsAboutWhatChanged) {
   const int kCards = 40;
   storeProjects(*store, {{"roman.js", novel(kCards, 50000)}});
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
-  ASSERT_EQ(keeper.take("ouverture").kind, Kind::Kept);
+  ASSERT_TRUE(keeper.take("ouverture"));
   const auto first = dir.bytes();
   ASSERT_GT(first, 1000000u);
   std::vector<std::string> values;
@@ -542,7 +540,7 @@ TEST_F(Keeper, ASnapshotCostsAboutWhatChanged) {
     ASSERT_TRUE(store->set("qelm:ovr:roman.js", values.back()));
     clock.advance(std::chrono::minutes(1));
     auto before = dir.bytes();
-    ASSERT_EQ(keeper.take("suppression-carte").kind, Kind::Kept);
+    ASSERT_TRUE(keeper.take("suppression-carte"));
     EXPECT_LT(dir.bytes() - before, first / 10) << deleted;
   }
   for (int start = 0; start < 10; ++start) {
@@ -550,7 +548,7 @@ TEST_F(Keeper, ASnapshotCostsAboutWhatChanged) {
     again.load();
     clock.advance(std::chrono::minutes(1));
     auto before = dir.bytes();
-    ASSERT_EQ(again.take("ouverture").kind, Kind::Kept);
+    ASSERT_TRUE(again.take("ouverture"));
     EXPECT_EQ(dir.bytes(), before);
     EXPECT_EQ(again.snapshots().size(), 6u);
   }
@@ -567,26 +565,26 @@ TEST_F(Keeper, IdenticalContentIsKeptOnce) {
   storeProjects(*store, {{"roman.js", cards("roman", 4, 50)}});
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   keeper.load();
-  auto first = keeper.take("ouverture").snapshot;
+  auto first = keeper.take("ouverture");
   clock.advance(std::chrono::seconds(60));
-  auto second = keeper.take("demande").snapshot;  // nothing changed: the first holds it
+  auto second = keeper.take("demande");  // nothing changed: the first holds it
   ASSERT_TRUE(first && second);
-  EXPECT_EQ(second->id, first->id);
+  EXPECT_EQ(second.value().id, first.value().id);
   ASSERT_EQ(keeper.snapshots().size(), 1u);
-  EXPECT_EQ(keeper.snapshots()[0].id, first->id);
+  EXPECT_EQ(keeper.snapshots()[0].id, first.value().id);
   EXPECT_EQ(dir.count(".sauvegarde"), 1u);
 
   clock.advance(std::chrono::seconds(60));
   ASSERT_TRUE(store->set("qelm:lang", "en"));
-  auto third = keeper.take("demande").snapshot;
+  auto third = keeper.take("demande");
   clock.advance(std::chrono::seconds(60));
   ASSERT_TRUE(store->remove("qelm:lang"));  // back to the first's content
-  auto fourth = keeper.take("demande").snapshot;
+  auto fourth = keeper.take("demande");
   ASSERT_TRUE(third && fourth);
-  EXPECT_EQ(fourth->hash, first->hash);  // the older copy goes, the newer stays
+  EXPECT_EQ(fourth.value().hash, first.value().hash);  // the older copy goes, the newer stays
   ASSERT_EQ(keeper.snapshots().size(), 2u);
-  EXPECT_EQ(keeper.snapshots()[0].id, fourth->id);
-  EXPECT_EQ(keeper.snapshots()[1].id, third->id);
+  EXPECT_EQ(keeper.snapshots()[0].id, fourth.value().id);
+  EXPECT_EQ(keeper.snapshots()[1].id, third.value().id);
   EXPECT_EQ(dir.count(".sauvegarde"), 2u);
 }
 
@@ -600,13 +598,13 @@ TEST_F(Keeper, RotationThinsTheFolderAsSnapshotsAge) {
   for (int i = 0; i < 7; ++i) {
     ASSERT_TRUE(store->set("qelm:cur", "p" + std::to_string(i) + ".js"));
     auto taken = keeper.take("ecriture");
-    ASSERT_EQ(taken.kind, Kind::Kept);
-    ids.push_back(taken.snapshot->id);
+    ASSERT_TRUE(taken);
+    ids.push_back(taken.value().id);
     clock.advance(std::chrono::minutes(30));
   }
   // At 15:30 the last two hours hold 13:30 … 15:30, the last of the day among them.
   ASSERT_TRUE(store->set("qelm:cur", "p7.js"));
-  ids.push_back(keeper.take("ecriture").snapshot->id);
+  ids.push_back(keeper.take("ecriture").value().id);
   std::vector<std::string> expected;
   for (int i : {7, 6, 5, 4, 3}) expected.push_back(ids[i]);
   std::vector<std::string> kept;
@@ -617,7 +615,7 @@ TEST_F(Keeper, RotationThinsTheFolderAsSnapshotsAge) {
   // Three days later only the day's last and the new one remain.
   clock.advance(std::chrono::hours(72));
   ASSERT_TRUE(store->set("qelm:cur", "p8.js"));
-  auto later = keeper.take("ouverture").snapshot->id;
+  auto later = keeper.take("ouverture").value().id;
   kept.clear();
   for (const auto& s : keeper.snapshots()) kept.push_back(s.id);
   EXPECT_EQ(kept, (std::vector<std::string>{later, ids[7]}));
@@ -643,8 +641,8 @@ TEST_F(Keeper, ShortDiskRemovesTheOldestBeyondTheNewestThree) {
   for (int i = 0; i < 7; ++i) {
     ASSERT_TRUE(store->set("qelm:cur", "p" + std::to_string(i) + ".js"));
     auto taken = keeper.take("demande");
-    ASSERT_EQ(taken.kind, Kind::Kept) << i;
-    ids.push_back(taken.snapshot->id);
+    ASSERT_TRUE(taken) << i;
+    ids.push_back(taken.value().id);
     clock.advance(std::chrono::minutes(1));
   }
   // Before the sixth and seventh, the oldest went.
@@ -659,7 +657,7 @@ TEST_F(Keeper, ShortDiskRemovesTheOldestBeyondTheNewestThree) {
   full.load();
   ASSERT_TRUE(store->set("qelm:cur", "p7.js"));
   auto refused = full.take("demande");
-  EXPECT_EQ(refused.kind, Kind::NoSpace);
+  EXPECT_EQ(refused.error().code, tessaryn::ErrorCode::snapshotNoSpace);
   kept.clear();
   for (const auto& s : full.snapshots()) kept.push_back(s.id);
   EXPECT_EQ(kept, (std::vector<std::string>{ids[6], ids[5], ids[4]}));
@@ -675,7 +673,7 @@ TEST_F(Keeper, CancelledCopyLeavesNothing) {
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   // Cut short once a few chunks are written.
   auto taken = keeper.take("fermeture", [&] { return dir.objectFiles().size() >= 3; });
-  EXPECT_EQ(taken.kind, Kind::Cancelled);
+  EXPECT_EQ(taken.error().code, tessaryn::ErrorCode::snapshotCancelled);
   EXPECT_TRUE(dir.files().empty());
   EXPECT_TRUE(keeper.takeNotices().empty());
 }
@@ -687,7 +685,7 @@ TEST_F(Keeper, KnowsWhetherAnythingWasWrittenSinceTheLastSnapshot) {
   ASSERT_TRUE(store->set("qelm:cur", "a.js"));
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   EXPECT_TRUE(keeper.changedSinceSnapshot());  // no snapshot yet
-  ASSERT_EQ(keeper.take("ouverture").kind, Kind::Kept);
+  ASSERT_TRUE(keeper.take("ouverture"));
   EXPECT_FALSE(keeper.changedSinceSnapshot());
   ASSERT_TRUE(store->set("qelm:cur", "b.js"));
   EXPECT_TRUE(keeper.changedSinceSnapshot());
