@@ -61,17 +61,17 @@ void handleBackupOp(BackupService& service, const host::Request& request, host::
     const std::string* id = field(request, "id");
     const std::string* file = field(request, "file");
     if (!id || !file || !timeOfId(*id)) return reply(host::errorReply(ErrorCode::snapshotUnknown));
-    return service.readProject(*id, *file, [reply = std::move(reply)](const std::optional<ProjectCopy>& copy,
-                                                                     const Error& error) {
-      if (!copy) return reply(host::errorReply(error));
+    return service.readProject(*id, *file, [reply = std::move(reply)](const Result<ProjectCopy>& read) {
+      if (!read) return reply(host::errorReply(read.error()));
+      const ProjectCopy& copy = read.value();
       reply(dump({{"ok", true},
-                  {"id", copy->snapshot.id},
-                  {"at", millisSinceEpoch(copy->snapshot.at)},
-                  {"file", copy->project.file},
-                  {"name", copy->project.name},
-                  {"type", copy->project.type},
-                  {"value", copy->value},
-                  {"notes", copy->notes ? json(*copy->notes) : json(nullptr)}}));
+                  {"id", copy.snapshot.id},
+                  {"at", millisSinceEpoch(copy.snapshot.at)},
+                  {"file", copy.project.file},
+                  {"name", copy.project.name},
+                  {"type", copy.project.type},
+                  {"value", copy.value},
+                  {"notes", copy.notes ? json(*copy.notes) : json(nullptr)}}));
     });
   }
   if (*op == "backup.notices") {

@@ -40,7 +40,7 @@ struct ServiceOptions {
 class BackupService {
  public:
   using TakeDone = std::function<void(const TakeResult&)>;
-  using ReadDone = std::function<void(const std::optional<ProjectCopy>&, const Error& error)>;
+  using ReadDone = std::function<void(const Result<ProjectCopy>&)>;
   using ListDone = std::function<void(const std::vector<Snapshot>&)>;
 
   // Starts the thread, which reads the folder and takes the start-up snapshot.

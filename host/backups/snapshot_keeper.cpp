@@ -278,8 +278,8 @@ void SnapshotKeeper::convertLegacy(const std::string& id) {
     }
     keep(id, std::make_shared<const Manifest>(std::move(manifest)));
   }
-  auto back = readAll(id, error);
-  if (!back || contentHash(*back) != hash) return;  // set aside by readAll when damaged; the copy stays
+  auto back = readAll(id);
+  if (!back || contentHash(back.value()) != hash) return;  // set aside by readAll when damaged; the copy stays
   fs::remove(db, ec);
   fs::remove(description, ec);
 }
@@ -474,12 +474,11 @@ bool SnapshotKeeper::changedSinceSnapshot() {
   return copiedVersion_ < 0 || source_->dataVersion() != copiedVersion_;
 }
 
-std::optional<std::map<std::string, std::string>> SnapshotKeeper::readAll(const std::string& id, Error& error) {
+Result<std::map<std::string, std::string>> SnapshotKeeper::readAll(const std::string& id) {
   auto it = held_.find(id);
   if (it == held_.end()) {
     bool damaged = std::any_of(damaged_.begin(), damaged_.end(), [&](const Snapshot& s) { return s.id == id; });
-    error = damaged ? kDamagedError : Error{ErrorCode::snapshotGone};
-    return std::nullopt;
+    return damaged ? kDamagedError : Error{ErrorCode::snapshotGone};
   }
   auto manifest = it->second.manifest;  // held: setting aside drops the entry
   std::map<std::string, std::string> values;
@@ -491,10 +490,7 @@ std::optional<std::map<std::string, std::string>> SnapshotKeeper::readAll(const 
       auto found = objects_.get(ref.digest, ref.raw, ref.stored, chunk);
       if (found == ObjectStore::Found::damaged) objectDamaged(ref.digest);
       if (found == ObjectStore::Found::missing) recheck();  // sets aside every snapshot naming it
-      if (found != ObjectStore::Found::ok) {
-        error = kDamagedError;
-        return std::nullopt;
-      }
+      if (found != ObjectStore::Found::ok) return kDamagedError;
       verified_.insert(ref.digest);
       text += chunk;
     }
@@ -502,38 +498,32 @@ std::optional<std::map<std::string, std::string>> SnapshotKeeper::readAll(const 
   }
   if (contentHash(values) != manifest->hash) {
     setAside(id);
-    error = kDamagedError;
-    return std::nullopt;
+    return kDamagedError;
   }
   return values;
 }
 
-std::optional<ProjectCopy> SnapshotKeeper::readProject(const std::string& id, const std::string& file,
-                                                       Error& error) {
+Result<ProjectCopy> SnapshotKeeper::readProject(const std::string& id, const std::string& file) {
   auto it = std::find_if(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& s) { return s.id == id; });
   if (it == snapshots_.end()) {
     bool damaged = std::any_of(damaged_.begin(), damaged_.end(), [&](const Snapshot& s) { return s.id == id; });
-    error = damaged ? kDamagedError : Error{ErrorCode::snapshotGone};
-    return std::nullopt;
+    return damaged ? kDamagedError : Error{ErrorCode::snapshotGone};
   }
   const Snapshot snapshot = *it;
   auto project = std::find_if(snapshot.projects.begin(), snapshot.projects.end(),
                               [&](const ProjectSummary& p) { return p.file == file; });
   if (project == snapshot.projects.end()) {
-    error = Error{ErrorCode::snapshotProjectMissing};
-    return std::nullopt;
+    return Error{ErrorCode::snapshotProjectMissing};
   }
   // The whole snapshot is read and checked before anything is handed out.
-  auto values = readAll(id, error);
-  if (!values) return std::nullopt;
-  auto cards = values->find(cardsKey(file));
-  if (cards == values->end()) {
-    error = Error{ErrorCode::snapshotProjectMissing};
-    return std::nullopt;
-  }
-  auto notes = values->find(kNotesPrefix + file);
+  auto read = readAll(id);
+  if (!read) return read.error();
+  auto& values = read.value();
+  auto cards = values.find(cardsKey(file));
+  if (cards == values.end()) return Error{ErrorCode::snapshotProjectMissing};
+  auto notes = values.find(kNotesPrefix + file);
   return ProjectCopy{snapshot, *project, std::move(cards->second),
-                     notes == values->end() ? std::nullopt : std::optional<std::string>(std::move(notes->second))};
+                     notes == values.end() ? std::nullopt : std::optional<std::string>(std::move(notes->second))};
 }
 
 bool SnapshotKeeper::recheck() {

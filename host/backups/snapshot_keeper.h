@@ -88,9 +88,9 @@ class SnapshotKeeper {
 
   // Every value a snapshot holds, each chunk checked against its digest and
   // the whole against the recorded fingerprint; a snapshot that fails is set aside.
-  std::optional<std::map<std::string, std::string>> readAll(const std::string& id, Error& error);
+  Result<std::map<std::string, std::string>> readAll(const std::string& id);
   // One project's cards as a snapshot holds them, read as readAll reads.
-  std::optional<ProjectCopy> readProject(const std::string& id, const std::string& file, Error& error);
+  Result<ProjectCopy> readProject(const std::string& id, const std::string& file);
 
   // The cheap check again (descriptions changed on disk, chunks gone or
   // resized); true when a snapshot was set aside.

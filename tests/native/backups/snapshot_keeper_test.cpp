@@ -165,20 +165,19 @@ TEST_F(Keeper, ReadsBackEachProjectAsStored) {
   // The author deletes the project: the snapshot still holds it, byte for byte.
   ASSERT_TRUE(store->remove("qelm:ovr:roman.js"));
   ASSERT_TRUE(store->remove("qelm:notes2:roman.js"));
-  tessaryn::Error error;
-  auto copy = keeper.readProject(s.id, "roman.js", error);
-  ASSERT_TRUE(copy) << error;
-  EXPECT_EQ(copy->value, novel);
-  EXPECT_EQ(copy->notes.value_or(""), "Relire le chapitre 3 « vite »");
-  EXPECT_EQ(copy->project.name, "Projet roman.js");
-  auto other = keeper.readProject(s.id, "poemes.js", error);
-  ASSERT_TRUE(other) << error;
-  EXPECT_EQ(other->value, poems);
-  EXPECT_FALSE(other->notes);
+  auto copy = keeper.readProject(s.id, "roman.js");
+  ASSERT_TRUE(copy) << copy.error();
+  EXPECT_EQ(copy.value().value, novel);
+  EXPECT_EQ(copy.value().notes.value_or(""), "Relire le chapitre 3 « vite »");
+  EXPECT_EQ(copy.value().project.name, "Projet roman.js");
+  auto other = keeper.readProject(s.id, "poemes.js");
+  ASSERT_TRUE(other) << other.error();
+  EXPECT_EQ(other.value().value, poems);
+  EXPECT_FALSE(other.value().notes);
 
-  EXPECT_FALSE(keeper.readProject(s.id, "absent.js", error));
-  EXPECT_FALSE(keeper.readProject("atelier-20990101-000000-000", "roman.js", error));
-  EXPECT_EQ(error.code, tessaryn::ErrorCode::snapshotGone) << error;
+  EXPECT_FALSE(keeper.readProject(s.id, "absent.js"));
+  EXPECT_EQ(keeper.readProject("atelier-20990101-000000-000", "roman.js").error().code,
+            tessaryn::ErrorCode::snapshotGone);
 
   // A later session finds it again, described, without reading it.
   SnapshotKeeper again(dir.workspace(), withClock(clock));
@@ -186,7 +185,7 @@ TEST_F(Keeper, ReadsBackEachProjectAsStored) {
   ASSERT_EQ(again.snapshots().size(), 1u);
   EXPECT_EQ(again.snapshots()[0].hash, s.hash);
   EXPECT_EQ(again.snapshots()[0].projects.size(), 3u);
-  EXPECT_EQ(again.readProject(s.id, "roman.js", error)->value, novel);
+  EXPECT_EQ(again.readProject(s.id, "roman.js").value().value, novel);
 }
 
 // Writes land all the time while the pages are copied; each snapshot still
@@ -223,10 +222,9 @@ TEST_F(Keeper, SnapshotTakenWhileAnotherConnectionWritesIsConsistent) {
     int during = commits - before;
     ASSERT_TRUE(taken) << taken.error();
     if (during > 0) ++overlapped;
-    tessaryn::Error error;
-    auto read = keeper.readAll(taken.value().id, error);
-    ASSERT_TRUE(read) << error;
-    auto values = *read;
+    auto read = keeper.readAll(taken.value().id);
+    ASSERT_TRUE(read) << read.error();
+    auto values = read.value();
     ASSERT_EQ(values.size(), static_cast<size_t>(kKeys));
     std::string generation = values["k0"].substr(0, values["k0"].find(':'));
     for (const auto& [key, value] : values) EXPECT_EQ(value.substr(0, value.find(':')), generation) << key;
@@ -312,7 +310,6 @@ TEST_F(Keeper, DamagedSnapshotIsFoundSetAsideAndNeverRestored) {
 
     SnapshotKeeper keeper(dir.workspace(), withClock(clock));
     keeper.load();
-    tessaryn::Error error;
     if (test.foundBy != FoundBy::Listing) {
       // The cheap look at start does not see a chunk altered in place.
       EXPECT_EQ(idsOf(keeper.snapshots()), (std::vector<std::string>{newId, oldId}));
@@ -320,8 +317,7 @@ TEST_F(Keeper, DamagedSnapshotIsFoundSetAsideAndNeverRestored) {
         keeper.startFullCheck();
         while (keeper.verifyStep(64 * 1024)) {}
       } else {
-        EXPECT_FALSE(keeper.readProject(oldId, "ancien.js", error));
-        EXPECT_EQ(error.code, tessaryn::ErrorCode::snapshotDamaged) << error;
+        EXPECT_EQ(keeper.readProject(oldId, "ancien.js").error().code, tessaryn::ErrorCode::snapshotDamaged);
       }
     }
     EXPECT_EQ(idsOf(keeper.snapshots()), std::vector<std::string>{newId});
@@ -337,17 +333,16 @@ TEST_F(Keeper, DamagedSnapshotIsFoundSetAsideAndNeverRestored) {
     EXPECT_TRUE(listing[1].damaged);
     EXPECT_EQ(keeper.takeNotices(), std::vector<Notice>{Notice::SnapshotDamaged});
 
-    EXPECT_FALSE(keeper.readProject(oldId, "ancien.js", error));
-    EXPECT_EQ(error.code, tessaryn::ErrorCode::snapshotDamaged) << error;
+    EXPECT_EQ(keeper.readProject(oldId, "ancien.js").error().code, tessaryn::ErrorCode::snapshotDamaged);
     EXPECT_FALSE(fs::exists(dir.manifest(oldId)));
     auto aside = dir.setAside();
     EXPECT_TRUE(std::count(aside.begin(), aside.end(), oldId + ".sauvegarde")) << testing::PrintToString(aside);
     if (test.target == Target::Chunk && test.damage != Damage::Missing && test.foundBy != FoundBy::Listing) {
       EXPECT_TRUE(std::count(aside.begin(), aside.end(), toHex(*only) + ".morceau"));
     }
-    auto copy = keeper.readProject(newId, "roman.js", error);
-    ASSERT_TRUE(copy) << error;
-    EXPECT_EQ(copy->value, kept);
+    auto copy = keeper.readProject(newId, "roman.js");
+    ASSERT_TRUE(copy) << copy.error();
+    EXPECT_EQ(copy.value().value, kept);
 
     // A later session lists it as damaged again, finds nothing new to tell,
     // and keeps the chunks it names for whoever wants to look at it.
@@ -386,9 +381,7 @@ TEST_F(Keeper, RestoreChecksTheRecordedFingerprint) {
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   keeper.load();
   ASSERT_EQ(idsOf(keeper.snapshots()), std::vector<std::string>{id});  // looks whole
-  tessaryn::Error error;
-  EXPECT_FALSE(keeper.readProject(id, "roman.js", error));
-  EXPECT_EQ(error.code, tessaryn::ErrorCode::snapshotDamaged) << error;
+  EXPECT_EQ(keeper.readProject(id, "roman.js").error().code, tessaryn::ErrorCode::snapshotDamaged);
   EXPECT_TRUE(keeper.snapshots().empty());
   EXPECT_EQ(idsOf(keeper.damaged()), std::vector<std::string>{id});
   EXPECT_EQ(keeper.takeNotices(), std::vector<Notice>{Notice::SnapshotDamaged});
@@ -418,10 +411,9 @@ TEST_F(Keeper, StartUpSnapshotIsKeptWhenTheNewestIsDamaged) {
     EXPECT_NE(taken.value().id, first);
     EXPECT_EQ(idsOf(keeper.snapshots()), std::vector<std::string>{taken.value().id});
     EXPECT_EQ(idsOf(keeper.damaged()), std::vector<std::string>{first});
-    tessaryn::Error error;
-    auto copy = keeper.readProject(taken.value().id, "roman.js", error);
-    ASSERT_TRUE(copy) << error;
-    EXPECT_EQ(copy->value, value);
+    auto copy = keeper.readProject(taken.value().id, "roman.js");
+    ASSERT_TRUE(copy) << copy.error();
+    EXPECT_EQ(copy.value().value, value);
   }
 }
 
@@ -452,10 +444,9 @@ TEST_F(Keeper, ChunkStillInTheWorkspaceIsWrittenAgainAtStart) {
   keeper.startFullCheck();
   while (keeper.verifyStep(64 * 1024)) {}
   EXPECT_TRUE(keeper.damaged().empty());
-  tessaryn::Error error;
-  auto copy = keeper.readProject(first, "roman.js", error);
-  ASSERT_TRUE(copy) << error;
-  EXPECT_EQ(copy->value, value);
+  auto copy = keeper.readProject(first, "roman.js");
+  ASSERT_TRUE(copy) << copy.error();
+  EXPECT_EQ(copy.value().value, value);
 }
 
 // Snapshots kept as whole database copies by earlier versions are brought
@@ -493,9 +484,8 @@ TEST_F(Keeper, EarlierWholeCopiesAreConvertedOnceOrSetAside) {
                                                    "notes-de-l-auteur.txt", "objets"}));
   EXPECT_EQ(dir.setAside(), (std::vector<std::string>{id(45) + ".db", id(45) + ".json", id(35) + ".db",
                                                       id(30) + ".db", id(30) + ".json"}));
-  tessaryn::Error error;
-  EXPECT_EQ(keeper.readProject(id(50), "roman.js", error).value().value, v1);
-  EXPECT_EQ(keeper.readProject(id(40), "roman.js", error).value().value, v2);
+  EXPECT_EQ(keeper.readProject(id(50), "roman.js").value().value, v1);
+  EXPECT_EQ(keeper.readProject(id(40), "roman.js").value().value, v2);
 
   // Once: the next session finds the converted snapshots as they are.
   SnapshotKeeper again(dir.workspace(), withClock(clock));
@@ -513,9 +503,7 @@ TEST_F(Keeper, ReadingASnapshotDamagedSinceItWasListedFailsAndSetsItAside) {
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   auto id = keeper.take("test").value().id;
   for (const auto& object : dir.objectFiles()) spoil(object, Damage::OneByte);
-  tessaryn::Error error;
-  EXPECT_FALSE(keeper.readProject(id, "roman.js", error));
-  EXPECT_EQ(error.code, tessaryn::ErrorCode::snapshotDamaged) << error;
+  EXPECT_EQ(keeper.readProject(id, "roman.js").error().code, tessaryn::ErrorCode::snapshotDamaged);
   EXPECT_TRUE(keeper.snapshots().empty());
   EXPECT_EQ(idsOf(keeper.damaged()), std::vector<std::string>{id});
   EXPECT_TRUE(fs::exists(dir.aside() / (id + ".sauvegarde")));
@@ -552,9 +540,8 @@ TEST_F(Keeper, ASnapshotCostsAboutWhatChanged) {
     EXPECT_EQ(dir.bytes(), before);
     EXPECT_EQ(again.snapshots().size(), 6u);
   }
-  tessaryn::Error error;
   for (size_t i = 0; i < values.size(); ++i)
-    EXPECT_EQ(keeper.readProject(keeper.snapshots()[values.size() - 1 - i].id, "roman.js", error).value().value,
+    EXPECT_EQ(keeper.readProject(keeper.snapshots()[values.size() - 1 - i].id, "roman.js").value().value,
               values[i]);
 }
 
