@@ -357,26 +357,14 @@ std::unique_ptr<KvStore> KvStore::open(const fs::path& path, Opening& opening, O
   return store;
 }
 
-std::unique_ptr<KvStore> KvStore::openForReading(const fs::path& path, Error& error) {
-  if (!present(path)) {
-    error = {ErrorCode::workspaceMissing};
-    return nullptr;
-  }
-  if (!isRegularOrAbsent(path)) {
-    error = {ErrorCode::workspaceNotRegularFile};
-    return nullptr;
-  }
+tessaryn::Result<std::unique_ptr<KvStore>> KvStore::openForReading(const fs::path& path) {
+  if (!present(path)) return Error{ErrorCode::workspaceMissing};
+  if (!isRegularOrAbsent(path)) return Error{ErrorCode::workspaceNotRegularFile};
   std::unique_ptr<KvStore> store(new KvStore(path, Options{}));
   store->options_.startWaitMs = 200;
   auto attempt = Opener::readOnly(*store);
-  if (attempt.foreign) {
-    error = attempt.error;
-    return nullptr;
-  }
-  if (attempt.rc != SQLITE_OK) {
-    error = classify(attempt.rc) == Trouble::locked ? heldBy(path) : attempt.error;
-    return nullptr;
-  }
+  if (attempt.foreign) return attempt.error;
+  if (attempt.rc != SQLITE_OK) return classify(attempt.rc) == Trouble::locked ? heldBy(path) : attempt.error;
   store->readOnlyReason_ = {ErrorCode::workspaceReadOnly};
   return store;
 }

@@ -91,7 +91,7 @@ class KvStore {
   static std::unique_ptr<KvStore> open(const std::filesystem::path& path, Opening& opening, Options options = {});
   // Opens an existing database for reading only: never creates, upgrades or
   // sets anything aside, and does not wait for writers.
-  static std::unique_ptr<KvStore> openForReading(const std::filesystem::path& path, Error& error);
+  static tessaryn::Result<std::unique_ptr<KvStore>> openForReading(const std::filesystem::path& path);
 
   ~KvStore();
   KvStore(const KvStore&) = delete;

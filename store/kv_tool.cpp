@@ -70,9 +70,9 @@ int main(int argc, char** argv) {
 
   if (command == "dump" || command == "get" || command == "pieces") {
     if (command != "dump" && argc < 4) return usage();
-    tessaryn::Error error;
-    auto store = KvStore::openForReading(argv[1], error);
-    if (!store) return fail(tessaryn::logText(error));
+    auto opened = KvStore::openForReading(argv[1]);
+    if (!opened) return fail(tessaryn::logText(opened.error()));
+    auto store = std::move(opened).value();
     if (command == "dump") {
       std::cout << nlohmann::json(store->all()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
       return 0;

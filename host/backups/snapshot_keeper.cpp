@@ -260,7 +260,7 @@ void SnapshotKeeper::convertLegacy(const std::string& id) {
   Error error;
   std::optional<std::map<std::string, std::string>> values;
   if (quickCheck(db))
-    if (auto store = store::KvStore::openForReading(db, error)) values = store->all();
+    if (auto store = store::KvStore::openForReading(db)) values = store.value()->all();
   std::string hash = values ? contentHash(*values) : "";
   if (!values || (recorded && recorded->first != hash)) {
     moveAside(db, asideFolder(), id + kLegacyExtension);

@@ -116,8 +116,7 @@ void legacySnapshot(const fs::path& workspace, const fs::path& folder, const std
   sqlite3_close_v2(out);
   sqlite3_close_v2(src);
   if (!reason) return;
-  tessaryn::Error error;
-  auto values = store::KvStore::openForReading(db, error)->all();
+  auto values = store::KvStore::openForReading(db).value()->all();
   nlohmann::json description = {{"at", millisSinceEpoch(*timeOfId(id))}, {"reason", *reason},
                                 {"hash", hash.value_or(contentHash(values))}, {"bytes", fs::file_size(db)},
                                 {"projects", nlohmann::json::array()}};

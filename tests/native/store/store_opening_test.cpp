@@ -174,14 +174,14 @@ TEST(Opening, TheReaderNeverWaitsForWritesNorChangesTheFile) {
   }
   LockHolder holder(dir.db());
   ASSERT_GT(holder.pid, 0);
-  tessaryn::Error error;
-  auto reader = KvStore::openForReading(dir.db(), error);
-  ASSERT_TRUE(reader) << error;
+  auto opened = KvStore::openForReading(dir.db());
+  ASSERT_TRUE(opened) << opened.error();
+  auto& reader = opened.value();
   EXPECT_EQ(reader->get("k"), "v");
   EXPECT_FALSE(reader->set("k", "w"));
   std::string damaged(5000, 'x');
   writeFile(dir.path / "damaged.db", damaged);
-  EXPECT_FALSE(KvStore::openForReading(dir.path / "damaged.db", error));
+  EXPECT_EQ(KvStore::openForReading(dir.path / "damaged.db").error().code, tessaryn::ErrorCode::workspaceDamaged);
   EXPECT_EQ(fileBytes(dir.path / "damaged.db"), damaged) << "the reader never sets aside";
   EXPECT_EQ(filesIn(dir.path).size(), 2u);
 }
