@@ -24,7 +24,7 @@ export async function exportBook(format, title, author, mode, formatBody) {
     model = bookModel(kind, title, author, mode, formatBody);
   } catch (e) {
     alertT(FAILED_TEXT + String(e?.message || e));
-    return { ok: false, error: String(e?.message || e) };
+    return { ok: false, error: { code: "unknown", detail: String(e?.message || e) } };
   }
   if (!model) {
     flash("rien à exporter");
