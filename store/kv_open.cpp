@@ -210,10 +210,11 @@ struct Opener {
     if (store.options_.maxPageCount > 0) {
       auto pragma = "PRAGMA max_page_count=" + std::to_string(store.options_.maxPageCount) + ";";
       Statement limit(db, pragma.c_str());
-      // The pragma answers the limit it set: one that did not take is a failure, not a silent no-limit.
+      // The pragma answers the limit it set (never below the file's size):
+      // one that did not take is a failure, not a silent absence of limit.
       if (!limit) return failedWith(sqlite3_errcode(db));
       if ((rc = limit.step()) != SQLITE_ROW) return failedWith(rc);
-      if (limit.integer(0) != store.options_.maxPageCount) return failedWith(SQLITE_ERROR);
+      if (limit.integer(0) < store.options_.maxPageCount) return failedWith(SQLITE_ERROR);
     }
     store.reader_ = connect(store.path_.string(), SQLITE_OPEN_READONLY, rc);
     if (rc != SQLITE_OK) return failedWith(rc);
