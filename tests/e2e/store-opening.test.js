@@ -90,7 +90,7 @@ c.execute("INSERT INTO entry VALUES ('qelm:idx', 'pas à nous')"); c.commit()`, 
   const before = readFileSync(dbPath(profile));
   const app = await start({ profile, lang: "en_US.UTF-8" });
   const text = await firstAlert(app);
-  assert.match(text, /^The workspace database was not laid out as a Tessaryn workspace \(.*table entry\(key,value\)\): it was set aside as “.*workspace\.db\.illisible-\d+” and a new workspace was opened\.$/, text);
+  assert.match(text, /^The workspace database was laid out by another program or a newer version, not as a Tessaryn workspace \(table entry\(key,value\)\): it was set aside as “.*workspace\.db\.illisible-\d+” and a new workspace was opened\.$/, text);
   assert.doesNotMatch(text, /not an error|base de l'atelier/);
   await retitle(app, "New start");
   await app.quit();

@@ -58,6 +58,6 @@ test("an opening notice reads as one sentence in either language", () => {
     detail: "/d/workspace.db.illisible-1",
     cause: { code: "workspaceForeignLayout", detail: "table users" },
   };
-  assert.match(errorText(notice, "fr"), /^La base de l'atelier n'était pas organisée comme un atelier de Tessaryn .*table users\) : elle a été mise de côté sous « \/d\/workspace\.db\.illisible-1 » et un atelier neuf a été ouvert\.$/);
-  assert.match(errorText(notice, "en"), /^The workspace database was not laid out as a Tessaryn workspace .*table users\): it was set aside as “\/d\/workspace\.db\.illisible-1” and a new workspace was opened\.$/);
+  assert.match(errorText(notice, "fr"), /^La base de l'atelier était organisée par un autre programme ou une version plus récente, pas comme un atelier de Tessaryn \(table users\) : elle a été mise de côté sous « \/d\/workspace\.db\.illisible-1 » et un atelier neuf a été ouvert\.$/);
+  assert.match(errorText(notice, "en"), /^The workspace database was laid out by another program or a newer version, not as a Tessaryn workspace \(table users\): it was set aside as “\/d\/workspace\.db\.illisible-1” and a new workspace was opened\.$/);
 });

@@ -39,7 +39,8 @@ export const FR_ERRORS = {
   workspaceCannotBeSetAside: "la base de l'atelier est illisible et ne peut pas être mise de côté : {cause}",
   workspaceNotRegularFile: "n'était pas un fichier ordinaire",
   workspaceUnreadableFile: "était illisible",
-  workspaceForeignLayout: "n'était pas organisée comme un atelier de Tessaryn (un autre programme l'a faite, ou une version plus récente : {detail})",
+  workspaceForeignLayout:
+    "était organisée par un autre programme ou une version plus récente, pas comme un atelier de Tessaryn ({detail})",
   workspaceHeldBy: "la base de l'atelier est tenue par {head} (processus {tail})",
   workspaceHeldByOther: "la base de l'atelier est tenue par un autre programme",
   workspaceMissing: "la base de l'atelier n'existe pas",

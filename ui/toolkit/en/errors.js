@@ -32,7 +32,7 @@ export const EN_ERRORS = {
   workspaceCannotBeSetAside: "the workspace database is unreadable and cannot be set aside: {cause}",
   workspaceNotRegularFile: "was not a regular file",
   workspaceUnreadableFile: "was unreadable",
-  workspaceForeignLayout: "was not laid out as a Tessaryn workspace (another program made it, or a newer version: {detail})",
+  workspaceForeignLayout: "was laid out by another program or a newer version, not as a Tessaryn workspace ({detail})",
   workspaceHeldBy: "the workspace database is held by {head} (process {tail})",
   workspaceHeldByOther: "the workspace database is held by another program",
   workspaceMissing: "the workspace database does not exist",
