@@ -7,11 +7,11 @@
 //   TESSARYN_BUILD=build xvfb-run -n 92 -s "-screen 0 1920x1200x24 -noreset" node bench/backup_space.mjs
 // The previous layout's figures: TESSARYN_BINARY=<older build>/host/tessaryn, STARTS=10.
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { cleanup, dbPath, endAsSession, launch } from "../tests/e2e/harness.js";
-import { mb, novel, report, workspace } from "./lib.mjs";
+import { folderBytes, hostCall, mb, novel, report, workspace } from "./lib.mjs";
 
 const DELETIONS = 20;
 const STARTS = Number(process.env.STARTS || 10);
@@ -24,20 +24,8 @@ if (existsSync(native) && !process.env.TESSARYN_BINARY) {
   rmSync(scratch, { recursive: true, force: true });
 }
 
-function folderBytes(folder) {
-  if (!existsSync(folder)) return 0;
-  let total = 0;
-  for (const entry of readdirSync(folder, { withFileTypes: true, recursive: true }))
-    if (entry.isFile()) total += statSync(join(entry.parentPath ?? entry.path, entry.name)).size;
-  return total;
-}
 
-const call = (app, op, fields = {}) =>
-  app.exec(
-    "return window.webkit.messageHandlers.tessaryn.postMessage(JSON.stringify({ ...arguments[1], op: arguments[0] })).then(JSON.parse)",
-    op,
-    fields,
-  );
+const call = hostCall;
 
 const close = (app) => endAsSession(app, 60000);
 

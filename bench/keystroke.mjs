@@ -64,8 +64,8 @@ async function bench(label, store, bytes) {
   const app = await launch({ store, width: 1400, height: 900 });
   await app.driver.manage().setTimeouts({ script: 600000 });
   try {
-    // Every project has arrived before typing starts.
-    await app.exec("const s = tessarynStore; return Promise.all(s.keys().map((k) => s.whenLoaded(k)))");
+    // What the page writes after its first frame is done before typing starts.
+    await app.exec("return globalThis.__tessarynFlush()");
     // Counts arriving after start change the cards' heights: click once they are all there.
     await app.driver.wait(() => app.exec("return ![...document.querySelectorAll('#list .wcx')].some((w) => w.textContent === '…')"), 30000);
     await app.driver.findElement(By.css('#list .card[data-i="30"] .card-head')).click();

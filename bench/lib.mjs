@@ -77,6 +77,38 @@ function childrenOf(pid) {
   return out;
 }
 
+// Bytes of every file under `folder` (0 when it does not exist).
+export function folderBytes(folder) {
+  if (!existsSync(folder)) return 0;
+  let total = 0;
+  for (const entry of readdirSync(folder, { withFileTypes: true, recursive: true }))
+    if (entry.isFile()) total += statSync(join(entry.parentPath ?? entry.path, entry.name)).size;
+  return total;
+}
+
+// One request to the host, as the page sends it; resolves with the reply.
+export const hostCall = (app, op, fields = {}) =>
+  app.exec(
+    "return window.webkit.messageHandlers.tessaryn.postMessage(JSON.stringify({ ...arguments[1], op: arguments[0] })).then(JSON.parse)",
+    op,
+    fields,
+  );
+
+// User and system clock ticks (10 ms) used so far by the processes `pids`.
+export function treeTicks(pids) {
+  let ticks = 0;
+  for (const pid of pids) {
+    try {
+      const f = readFileSync(`/proc/${pid}/stat`, "utf8");
+      const fields = f.slice(f.lastIndexOf(")") + 2).split(" ");
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return ticks;
+}
+
 // Proportional set size of a process and all its descendants, in bytes.
 export function treePss(pid) {
   let total = 0;
@@ -104,12 +136,15 @@ export function processStartEpoch(pid) {
 }
 
 // Builds the bare window next to the app's build.
-export function bareWindowBinary() {
-  const out = join(ROOT, process.env.TESSARYN_BUILD || "build", "bench", "bare_window");
-  const source = join(ROOT, "bench", "bare_window.c");
+export const bareWindowBinary = () => helperBinary("bare_window", ["webkit2gtk-4.1", "gtk+-3.0"]);
+
+// Builds one of the benchmarks' small C helpers next to the app's build.
+export function helperBinary(name, packages) {
+  const out = join(ROOT, process.env.TESSARYN_BUILD || "build", "bench", name);
+  const source = join(ROOT, "bench", name + ".c");
   if (!existsSync(out) || statSync(out).mtimeMs < statSync(source).mtimeMs) {
     mkdirSync(join(out, ".."), { recursive: true });
-    const flags = execFileSync("pkg-config", ["--cflags", "--libs", "webkit2gtk-4.1", "gtk+-3.0"], { encoding: "utf8" });
+    const flags = execFileSync("pkg-config", ["--cflags", "--libs", ...packages], { encoding: "utf8" });
     execFileSync("sh", ["-c", `cc -O2 -o '${out}' '${source}' ${flags}`], { stdio: "inherit" });
   }
   return out;

@@ -46,9 +46,9 @@ async function tessaryn(store) {
   const pid = childOf(app.child.pid);
   const started = processStartEpoch(pid);
   const ready = await app.exec("return performance.timeOrigin + Number(document.documentElement.dataset.readyAt)");
-  // Everything the page reads after start has arrived before memory is taken.
-  const arrived = await app.exec(`const s = tessarynStore;
-    return Promise.all(s.keys().map((k) => s.whenLoaded(k))).then(() => performance.timeOrigin + performance.now());`);
+  // What the page reads after its first frame (word counts it lacked) is
+  // done before memory is taken; the rest stays on disk until read.
+  const arrived = await app.exec(`return globalThis.__tessarynFlush().then(() => performance.timeOrigin + performance.now());`);
   await pause(SETTLE_MS);
   const pss = treePss(pid);
   await app.quit();

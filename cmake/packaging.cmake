@@ -72,7 +72,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tessaryn.org/")
 # Libraries come from what the binaries link; fonts and dictionaries are
 # read at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, hunspell-fr | hunspell-dictionary, librsvg2-common")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation2, fonts-courier-prime | fonts-liberation2, hunspell-fr | hunspell-dictionary, librsvg2-common")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "hunspell-en-us, fonts-noto-color-emoji, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, xdg-user-dirs, xdg-utils")
+    "hunspell-en-us, fonts-noto-color-emoji, fonts-freefont-ttf, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, xdg-user-dirs, xdg-utils")
 include(CPack)

@@ -23,6 +23,7 @@ namespace tessaryn {
   X(unreadableMessage)                                                                               \
   X(missingOperation)                                                                                \
   X(unknownOperation)                                                                                \
+  X(appClosing)                                                                                      \
   X(incompleteRequest)                                                                               \
   X(unreadableContent)                                                                               \
   /* the system */                                                                                   \
@@ -62,6 +63,7 @@ namespace tessaryn {
   X(cannotWriteFolder)                                                                               \
   X(cannotWriteFile)                                                                                 \
   X(tooManySameNames)                                                                                \
+  X(entryNameRefused)                                                                                \
   /* publishing */                                                                                   \
   X(unknownFormat)                                                                                   \
   X(nothingToExport)                                                                                 \
@@ -82,6 +84,13 @@ namespace tessaryn {
   X(compressedDataTruncated)                                                                         \
   X(compressedDataDamaged)                                                                           \
   X(inflaterUnavailable)                                                                             \
+  X(pdfCannotBeWritten)                                                                              \
+  X(exportCancelled)                                                                                 \
+  X(fontReplaced)                                                                                    \
+  X(fontStandIn)                                                                                     \
+  X(pdfModelExpected)                                                                                \
+  X(printAlreadyRunning)                                                                             \
+  X(printFailed)                                                                                     \
   /* sources and links */                                                                            \
   X(addressRefused)                                                                                  \
   X(addressMissing)                                                                                  \

@@ -31,10 +31,14 @@ std::optional<size_t> count(const Request& request, const char* name) {
 // it between two keystrokes.
 constexpr size_t kReadChunkBytes = 512 * 1024;
 
+// Reading a message this long (a book's model, a file) would hold the window
+// for a frame or more.
+constexpr size_t kReadOffMainLoopBytes = 256 * 1024;
+
 StoreWriter::Done writeReply(Reply reply) {
   return [reply = std::move(reply)](const WriteResult& result) {
     if (result.resync)
-      return reply(dump({{"ok", false}, {"resync", true}, {"error", errorJson(result.status.error())}}));
+      return reply(dump({{"ok", false}, {"resync", true}, {"keys", result.misfits}, {"error", errorJson(result.status.error())}}));
     reply(result.status ? dump({{"ok", true}}) : errorReply(result.status.error()));
   };
 }
@@ -54,7 +58,37 @@ std::optional<std::string> decodeBase64(const std::string& text) {
 std::string errorReply(const Error& error) { return dump({{"ok", false}, {"error", errorJson(error)}}); }
 
 void Bridge::handleMessage(std::string_view text, Reply reply) {
-  auto request = parseMessage(text);
+  const bool large = text.size() >= kReadOffMainLoopBytes;
+  if (!large && arrivals_.empty()) return handleRead(parseMessage(text), std::move(reply));
+  auto arrival = std::make_shared<Arrival>();
+  arrival->reply = std::move(reply);
+  arrivals_.push_back(arrival);
+  if (!large) {
+    arrival->request = parseMessage(text);
+    arrival->read = true;
+    return;
+  }
+  services_.runJob([this, arrival, alive = std::weak_ptr<int>(alive_), text = std::string(text)](const Cancelled&) mutable {
+    auto request = parseMessage(text);
+    text = {};
+    return std::function<void()>([this, arrival, alive, request = std::move(request)]() mutable {
+      if (alive.expired()) return;
+      arrival->request = std::move(request);
+      arrival->read = true;
+      handleArrivals();
+    });
+  });
+}
+
+void Bridge::handleArrivals() {
+  while (!arrivals_.empty() && arrivals_.front()->read) {
+    auto next = std::move(arrivals_.front());
+    arrivals_.pop_front();
+    handleRead(std::move(next->request), std::move(next->reply));
+  }
+}
+
+void Bridge::handleRead(std::optional<Request> request, Reply reply) {
   if (!request) return reply(errorReply(ErrorCode::unreadableMessage));
   handle(*request, std::move(reply));
 }
@@ -66,8 +100,10 @@ void Bridge::handle(const Request& request, Reply reply) {
   if (*op == "store.set") return storeChange(request, false, std::move(reply));
   if (*op == "store.remove") return storeChange(request, true, std::move(reply));
   if (*op == "store.splice") return storeSplice(request, std::move(reply));
+  if (*op == "store.batch") return storeBatch(request, std::move(reply));
   if (*op == "store.read") return storeRead(request, std::move(reply));
   if (*op == "download.save") return saveDownload(request, std::move(reply));
+  if (*op == "download.zip") return saveArchive(request, std::move(reply));
   if (*op == "url.open") return openUrl(request, std::move(reply));
   if (*op == "book.write") return writeBook(request, std::move(reply));
   if (*op == "manuscript.read") return readManuscript(request, std::move(reply));
@@ -93,6 +129,32 @@ void Bridge::storeSplice(const Request& request, Reply reply) {
   writer_.enqueue(store::Op::splice(*key, *at, *remove, *insert, *length), writeReply(std::move(reply)));
 }
 
+// The writes of one change of the page (a card and the order, say): committed together or not at all.
+void Bridge::storeBatch(const Request& request, Reply reply) {
+  auto list = request.find("ops");
+  if (list == request.end() || !list->is_array() || list->empty()) return reply(errorReply(ErrorCode::incompleteRequest, "store.batch"));
+  std::vector<store::Op> ops;
+  for (const auto& item : *list) {
+    if (!item.is_object()) return reply(errorReply(ErrorCode::incompleteRequest, "store.batch"));
+    const std::string* key = field(item, "key");
+    const std::string* value = field(item, "value");
+    const std::string* insert = field(item, "insert");
+    if (!key) return reply(errorReply(ErrorCode::incompleteRequest, "store.batch"));
+    if (value) {
+      ops.push_back(store::Op::set(*key, *value));
+    } else if (insert) {
+      auto at = count(item, "at"), remove = count(item, "remove"), length = count(item, "length");
+      if (!at || !remove || !length) return reply(errorReply(ErrorCode::incompleteRequest, "store.batch"));
+      ops.push_back(store::Op::splice(*key, *at, *remove, *insert, *length));
+    } else if (item.value("erase", false)) {
+      ops.push_back(store::Op::erase(*key));
+    } else {
+      return reply(errorReply(ErrorCode::incompleteRequest, "store.batch"));
+    }
+  }
+  writer_.enqueue(std::move(ops), writeReply(std::move(reply)));
+}
+
 // A value the page did not get at start, a run of pieces at a time.
 void Bridge::storeRead(const Request& request, Reply reply) {
   const std::string* key = field(request, "key");
@@ -110,11 +172,14 @@ void Bridge::saveDownload(const Request& request, Reply reply) {
   const std::string* text = field(request, "text");
   const std::string* base64 = field(request, "base64");
   if (!name || (!text && !base64)) return reply(errorReply(ErrorCode::incompleteRequest, "download.save"));
-  std::optional<std::string> bytes = text ? std::optional<std::string>(*text) : decodeBase64(*base64);
-  if (!bytes) return reply(errorReply(ErrorCode::unreadableContent));
-  auto saved = saveUnique(services_.downloadsFolder(), *name, *bytes);
-  if (!saved) return reply(errorReply(saved.error()));
-  reply(dump({{"ok", true}, {"path", saved.value().string()}, {"name", saved.value().filename().string()}}));
+  offMainLoop(std::move(reply), [folder = services_.downloadsFolder(), name = *name, isText = text != nullptr,
+                                 content = text ? *text : *base64] {
+    std::optional<std::string> bytes = isText ? std::optional<std::string>(content) : decodeBase64(content);
+    if (!bytes) return errorReply(ErrorCode::unreadableContent);
+    auto saved = saveUnique(folder, name, *bytes);
+    if (!saved) return errorReply(saved.error());
+    return dump({{"ok", true}, {"path", saved.value().string()}, {"name", saved.value().filename().string()}});
+  });
 }
 
 void Bridge::openUrl(const Request& request, Reply reply) {
@@ -128,31 +193,52 @@ void Bridge::openUrl(const Request& request, Reply reply) {
 
 namespace tessaryn::host {
 
-// The page decides what the book says (the model); the library writes the file.
+// The page decides what the book says (the model); the library writes the
+// file, whatever its format, off the main loop.
 void Bridge::writeBook(const Request& request, Reply reply) {
   const std::string* model = field(request, "model");
   if (!model) return reply(errorReply(ErrorCode::bookModelMissing));
-  auto book = publishing::writeBook(*model);
-  if (!book) return reply(errorReply(book.error()));
-  auto saved = saveUnique(services_.downloadsFolder(), book.value().fileName, book.value().bytes);
-  if (!saved) return reply(errorReply(saved.error()));
-  reply(dump({{"ok", true},
-              {"path", saved.value().string()},
-              {"name", saved.value().filename().string()},
-              {"mediaType", book.value().mediaType}}));
+  offMainLoop(std::move(reply), [folder = services_.downloadsFolder(), model = *model] {
+    auto book = publishing::writeBook(model);
+    if (!book) return errorReply(book.error());
+    auto saved = saveUnique(folder, book.value().fileName, book.value().bytes);
+    if (!saved) return errorReply(saved.error());
+    json out = {{"ok", true},
+                {"path", saved.value().string()},
+                {"name", saved.value().filename().string()},
+                {"mediaType", book.value().mediaType}};
+    if (book.value().notice) out["notice"] = errorJson(*book.value().notice);
+    return dump(out);
+  });
 }
 
 void Bridge::readManuscript(const Request& request, Reply reply) {
   const std::string* name = field(request, "name");
   const std::string* base64 = field(request, "base64");
   if (!name || !base64) return reply(errorReply(ErrorCode::documentMissing));
-  auto bytes = decodeBase64(*base64);
-  if (!bytes) return reply(errorReply(ErrorCode::documentUnreadable));
-  auto paragraphs = publishing::readDocParas(*name, *bytes);
-  if (!paragraphs) return reply(errorReply(paragraphs.error()));
-  json list = json::array();
-  for (const auto& p : paragraphs.value()) list.push_back({{"text", p.text}, {"level", p.level}});
-  reply(dump({{"ok", true}, {"paragraphs", std::move(list)}}));
+  offMainLoop(std::move(reply), [name = *name, base64 = *base64] {
+    auto bytes = decodeBase64(base64);
+    if (!bytes) return errorReply(ErrorCode::documentUnreadable);
+    auto paragraphs = publishing::readDocParas(name, *bytes);
+    if (!paragraphs) return errorReply(paragraphs.error());
+    json list = json::array();
+    for (const auto& p : paragraphs.value()) list.push_back({{"text", p.text}, {"level", p.level}});
+    return dump({{"ok", true}, {"paragraphs", std::move(list)}});
+  });
+}
+
+// Work not yet begun when the app closes is not begun; the page is going.
+void Bridge::offMainLoop(Reply reply, std::function<std::string()> work) {
+  services_.runJob([reply = std::move(reply), work = std::move(work)](const Cancelled& cancelled) mutable {
+    std::string text;
+    try {
+      text = cancelled() ? errorReply(ErrorCode::appClosing) : work();
+    } catch (const std::exception& e) {
+      text = errorReply(ErrorCode::unknown, e.what());
+    }
+    work = nullptr;
+    return std::function<void()>([reply = std::move(reply), text = std::move(text)] { reply(text); });
+  });
 }
 
 }  // namespace tessaryn::host

@@ -1,6 +1,8 @@
 #include "downloads.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <glib.h>
 #include <unistd.h>
 
@@ -63,37 +65,61 @@ std::string sanitizeFileName(std::string_view suggested) {
   return out;
 }
 
+namespace {
+
+// Writes all of `bytes` to `fd` and flushes it to the disk; 0 or an errno.
+int writeAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<size_t>(w);
+  }
+  return ::fsync(fd) != 0 ? errno : 0;
+}
+
+// Gives the finished file its name only if nobody has it: 0, EEXIST or an errno.
+int publish(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the no-replace rename: a hard link is just as exclusive.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+}  // namespace
+
 SaveResult saveUnique(const std::filesystem::path& folder, std::string_view suggestedName, std::string_view bytes) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  std::string name = sanitizeFileName(suggestedName);
+  const std::string name = sanitizeFileName(suggestedName);
+  // The whole file is written under a hidden name first, so the author never
+  // finds half a book under the real one, whatever happens while it is written.
+  std::string pending = (folder / ".tessaryn-XXXXXX.part").string();
+  int fd = ::mkostemps(pending.data(), 5, O_CLOEXEC);
+  if (fd < 0) return Error{ErrorCode::cannotWriteFolder, folder.string()}.because(errnoError(errno));
+  int writeErrno = writeAll(fd, bytes);
+  if (::close(fd) != 0 && !writeErrno) writeErrno = errno;
+  ::fchmodat(AT_FDCWD, pending.c_str(), 0644, 0);
+  if (writeErrno) {
+    std::filesystem::remove(pending, ec);
+    return Error{ErrorCode::cannotWriteFile, (folder / name).string()}.because(errnoError(writeErrno));
+  }
   for (int n = 1; n < 10000; ++n) {
     auto candidate = folder / withCounter(name, n);
-    // O_EXCL: the name is ours only if nobody had it, even a moment ago.
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return Error{ErrorCode::cannotWriteFolder, folder.string()}.because(errnoError(errno));
-    }
-    size_t done = 0;
-    int writeErrno = 0;
-    while (done < bytes.size()) {
-      ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        writeErrno = errno;
-        break;
-      }
-      done += static_cast<size_t>(w);
-    }
-    if (!writeErrno && ::fsync(fd) != 0) writeErrno = errno;
-    if (::close(fd) != 0 && !writeErrno) writeErrno = errno;
-    if (writeErrno) {
-      std::filesystem::remove(candidate, ec);
-      return Error{ErrorCode::cannotWriteFile, candidate.string()}.because(errnoError(writeErrno));
+    const int err = publish(pending, candidate);
+    if (err == EEXIST) continue;
+    if (err) {
+      std::filesystem::remove(pending, ec);
+      return Error{ErrorCode::cannotWriteFile, candidate.string()}.because(errnoError(err));
     }
     return candidate;
   }
+  std::filesystem::remove(pending, ec);
   return Error{ErrorCode::tooManySameNames, folder.string()};
 }
 

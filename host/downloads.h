@@ -20,7 +20,8 @@ std::filesystem::path downloadsFolder();
 std::string sanitizeFileName(std::string_view suggested);
 
 // Writes `bytes` under the sanitised name in `folder`, never replacing an
-// existing file: "name (2).ext", "name (3).ext"… A failed write leaves nothing behind.
+// existing file: "name (2).ext", "name (3).ext"… The bytes go to a hidden
+// temporary file that is renamed once whole; a failed write leaves nothing behind.
 SaveResult saveUnique(const std::filesystem::path& folder, std::string_view suggestedName, std::string_view bytes);
 
 }  // namespace tessaryn::host

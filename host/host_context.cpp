@@ -1,9 +1,12 @@
 #include "host_context.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "bridge_message.h"
 #include "page_scripts.h"
+#include "project_layout.h"
+#include "snapshot_keeper.h"
 
 namespace tessaryn::host {
 
@@ -19,6 +22,23 @@ std::optional<Error> openingNotice(const store::Opening& opening, const std::fil
   return std::nullopt;
 }
 
+namespace {
+
+// Projects stored whole by an earlier version become their cards, once, after
+// a snapshot holds the workspace as it was. Without that snapshot nothing is
+// converted: the page reads the older layout as it did.
+void convertOldProjects(store::KvStore& db) {
+  if (db.readOnly() || !store::hasOldProjects(db)) return;
+  backups::SnapshotKeeper keeper(db.path());
+  keeper.load();
+  auto taken = keeper.take("conversion");
+  if (!taken) return;
+  for (const auto& file : store::migrateProjects(db))
+    std::fprintf(stderr, "Tessaryn : projet « %s » laissé dans son ancienne forme\n", file.c_str());
+}
+
+}  // namespace
+
 HostContext buildContext() {
   HostContext context;
   if (!context.assets.resolveKey("/") || context.assets.lookup("/").status != 200)
@@ -33,6 +53,7 @@ HostContext buildContext() {
     context.refusal = Error{ErrorCode::readOnlyWorkspace}.because(opening.reason);
   else if (!context.db)
     context.refusal = opening.reason;
+  if (context.db) convertOldProjects(*context.db);
   context.storeScript = storeHandoverScript(context.db.get(), context.notices);
   return context;
 }

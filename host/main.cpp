@@ -1,23 +1,21 @@
-// Tessaryn: opens the main window on the interface document.
+// Tessaryn: answers its command line, then runs the app on the workspace.
 #include <gtk/gtk.h>
-#include <malloc.h>
 #include <pthread.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app_config.h"
+#include "application.h"
 #include "command_line.h"
 #include "dialog_texts.h"
 #include "host_context.h"
 #include "kv_store.h"
-#include "main_window.h"
-#include "message_dialogs.h"
 #include "workspace_lock.h"
 
 namespace {
@@ -68,35 +66,9 @@ class ContextBuild {
   std::exit(kExitStartFailure);
 }
 
-// One app per desktop session: a second start hands over to the first, which
-// raises its window. Under automation each test runs an app of its own on its
-// own workspace, beside any the user has open: no single-instance name there.
-using Application = std::unique_ptr<GtkApplication, decltype(&g_object_unref)>;
-
-Application registerApplication(bool automation) {
-  Application app(gtk_application_new(tessaryn::config::kIdentifier,
-                                      automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS),
-                  g_object_unref);
-  GError* error = nullptr;
-  // Without a session bus the app runs on its own; the workspace lock still guards the data.
-  if (!g_application_register(G_APPLICATION(app.get()), nullptr, &error)) {
-    std::fprintf(stderr, "Tessaryn : application non enregistrée (%s)\n", error ? error->message : "?");
-    g_clear_error(&error);
-  }
-  return app;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A project's text (tens of megabytes) is read and let go several times at
-  // start: for the page, then for the start-up snapshot. Left to adapt, the
-  // allocator raised its trim threshold past such a block and kept what was
-  // freed for the whole session (~60 MB with a 25 MB novel). Blocks up to
-  // 32 MB still come from the heap (mapping each afresh slowed the start).
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 4 << 20);
-
   // --help and --version answer without a display or a workspace.
   const auto early = tessaryn::host::parseCommandLine({argv + 1, argv + argc});
   if (early.help || early.version) {
@@ -133,33 +105,16 @@ int main(int argc, char** argv) {
   ContextBuild build;
   if (!busy && !build.start()) fail("unable to create thread with 8MiB stack");
 
-  const std::string launchError = "erreur au lancement de l'application Tessaryn";
   if (!gtk_init_check(&argc, &argv)) {
     build.join();
-    fail(launchError + ": l'affichage ne peut pas être ouvert");
+    fail("erreur au lancement de l'application Tessaryn: l'affichage ne peut pas être ouvert");
   }
 
-  Application app = registerApplication(options.automation);
-  if (g_application_get_is_remote(G_APPLICATION(app.get()))) {
-    build.join();
-    char* self[] = {argv[0], nullptr};
-    return g_application_run(G_APPLICATION(app.get()), 1, self);  // activates the first copy
-  }
-
-  if (busy) {
-    const std::string message = tessaryn::host::workspaceBusyMessage(workspace, lock.holder());
-    std::fprintf(stderr, "%s\n", message.c_str());
-    tessaryn::host::runMessageDialog(nullptr, {GTK_MESSAGE_WARNING, message, {{"OK", GTK_RESPONSE_OK}}});
-    return tessaryn::host::kExitWorkspaceBusy;
-  }
-
-  build.join();
-  if (!build.context) fail("le contexte de l'application a échoué pendant sa création : " + build.error);
-
-  try {
-    tessaryn::host::runMainWindow(app.get(), std::move(*build.context), options);
-  } catch (const std::exception& e) {
-    fail(launchError + ": " + e.what());
-  }
-  return 0;
+  tessaryn::host::Launch launch{options, {}, [&build]() -> tessaryn::host::HostContext {
+                                  build.join();
+                                  if (!build.context) throw std::runtime_error(build.error);
+                                  return std::move(*build.context);
+                                }};
+  if (busy) launch.busy = tessaryn::host::workspaceBusyMessage(workspace, lock.holder());
+  return tessaryn::host::runApplication(argv[0], std::move(launch));
 }

@@ -2,20 +2,30 @@
 // which toolkit is behind it.
 #pragma once
 
-#include "host_context.h"
+#include <memory>
 
 typedef struct _GtkApplication GtkApplication;
 
 namespace tessaryn::host {
 
+class AppServices;
+
 struct WindowOptions {
   bool automation = false;  // let a WebDriver session control the web view
 };
 
-// Opens the main window on the interface document and runs the event loop
-// until the window closes; `app` (may be null) is the registered application,
-// whose later activations raise the window. Throws std::runtime_error when
-// the window or the web view cannot be created.
-void runMainWindow(GtkApplication* app, HostContext context, const WindowOptions& options);
+// What the app holds of its window.
+class AppWindow {
+ public:
+  virtual ~AppWindow() = default;
+  // Brings the window forward (another start of the app on this desktop).
+  virtual void present() = 0;
+};
+
+// Opens the main window of `app` on the interface document, served and
+// answered by `services`, which outlive it. Closing the window (after its
+// pending writes) destroys it, which ends the app once it was the last.
+// Throws std::runtime_error when the window or the web view cannot be created.
+std::unique_ptr<AppWindow> openMainWindow(GtkApplication* app, AppServices& services, const WindowOptions& options);
 
 }  // namespace tessaryn::host

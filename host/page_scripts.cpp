@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "utf8_reader.h"
+#include "page_keys.h"
 
 namespace tessaryn::host {
 
@@ -167,13 +168,14 @@ class SnapshotScript {
   const char* separator_ = "";
 };
 
-// Keys the page reads at start whatever their size: the index and the
-// current project (the one its start-up will load) with its notes.
+// Keys the page reads at start whatever their size: the index, and the
+// current project (the one its start-up will load): its order, its cards
+// and its notes. Versions, and other projects' cards, wait until read.
 std::set<std::string> neededAtStart(const store::KvStore& db, bool& everything) {
-  everything = !db.get("qelm:migrated2");  // the migration reads older keys
+  everything = !db.get(std::string(keys::kOldMigrated));  // the page's migration reads older keys
   std::string file = "nouveau-projet.js";
-  auto index = db.get("qelm:idx");
-  auto cur = db.get("qelm:cur");
+  auto index = db.get(std::string(keys::kIndex));
+  auto cur = db.get(std::string(keys::kCurrent));
   if (index) {
     auto list = nlohmann::json::parse(*index, nullptr, false);
     if (list.is_discarded()) everything = true;  // the page may read it otherwise
@@ -194,7 +196,20 @@ std::set<std::string> neededAtStart(const store::KvStore& db, bool& everything) 
         everything = true;  // a name the page makes by its own rules
     }
   }
-  return {"qelm:ovr:" + file, "qelm:notes2:" + file};
+  std::set<std::string> needed{keys::orderKey(file), keys::notesKey(file), keys::oldProjectKey(file)};
+  if (auto order = db.get(keys::orderKey(file))) {
+    auto ids = nlohmann::json::parse(*order, nullptr, false);
+    if (ids.is_array())
+      for (const auto& id : ids)
+        needed.insert(keys::cardKey(file, id.is_string() ? id.get<std::string>() : id.dump()));
+  }
+  return needed;
+}
+
+// Keys of a project's layout: handed over only for the current project.
+bool projectPart(std::string_view key) {
+  return key.starts_with(keys::kOrderPrefix) || key.starts_with(keys::kCardPrefix) ||
+         key.starts_with(keys::kVersionsPrefix);
 }
 
 }  // namespace
@@ -219,16 +234,20 @@ std::string storeHandoverScript(const store::KvStore* db, const std::vector<std:
     auto needed = neededAtStart(*db, everything);
     auto keys = db->list();
     size_t size = 0;
+    const auto now = [&](const store::KeyInfo& info) {
+      if (needed.count(info.key)) return true;
+      if (projectPart(info.key)) return false;
+      return everything || info.bytes <= kSmallValueBytes;
+    };
     for (auto& info : keys) {
-      bool now = everything || info.bytes <= kSmallValueBytes || needed.count(info.key);
-      if (now)
+      if (now(info))
         size += info.key.size() + info.bytes + 8;
       else
         later.push_back(info.key);
     }
     script.reserve(size);
     for (auto& info : keys) {
-      if (!everything && info.bytes > kSmallValueBytes && !needed.count(info.key)) continue;
+      if (!now(info)) continue;
       if (script.addRead(*db, info.key)) continue;
       if (auto value = db->get(info.key)) script.add(info.key, *value);
     }

@@ -1,5 +1,7 @@
 #include "store_writer.h"
 
+#include <pthread.h>
+
 #include <vector>
 
 namespace tessaryn::host {
@@ -21,9 +23,15 @@ StoreWriter::~StoreWriter() {
 }
 
 void StoreWriter::enqueue(store::Op op, Done done) {
+  std::vector<store::Op> ops;
+  ops.push_back(std::move(op));
+  enqueue(std::move(ops), std::move(done));
+}
+
+void StoreWriter::enqueue(std::vector<store::Op> ops, Done done) {
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back({std::move(op), std::move(done)});
+    queue_.push_back({std::move(ops), std::move(done)});
   }
   wake_.notify_one();
 }
@@ -34,6 +42,7 @@ bool StoreWriter::waitIdle(std::chrono::milliseconds limit) {
 }
 
 void StoreWriter::run() {
+  pthread_setname_np(pthread_self(), "store-writer");  // as the system's tools show it
   for (;;) {
     {
       std::unique_lock lock(mutex_);
@@ -59,32 +68,40 @@ void StoreWriter::run() {
 
 void StoreWriter::commit(std::deque<Job>& batch) {
   std::vector<store::Op> ops;
-  std::vector<bool> refusedSplice(batch.size(), false);
-  std::vector<size_t> sent;  // positions in `batch` of the ops handed to the store
+  std::vector<size_t> jobOf;  // for each op handed to the store, its job
+  std::vector<std::vector<std::string>> misfitKeys(batch.size());
   auto previousMisfits = misfits_;
   for (size_t i = 0; i < batch.size(); ++i) {
-    auto& op = batch[i].op;
-    if (op.kind == store::Op::Kind::splice && misfits_.count(op.key)) {
-      refusedSplice[i] = true;
-      continue;
+    for (auto& op : batch[i].ops) {
+      if (op.kind == store::Op::Kind::splice && misfits_.count(op.key)) {
+        misfitKeys[i].push_back(op.key);
+        continue;
+      }
+      if (op.kind != store::Op::Kind::splice) misfits_.erase(op.key);
+      jobOf.push_back(i);
+      ops.push_back(std::move(op));
     }
-    if (op.kind != store::Op::Kind::splice) misfits_.erase(op.key);
-    sent.push_back(i);
-    ops.push_back(std::move(op));
   }
   store::Status status = refusal_;
   std::vector<bool> misfit;
   if (db_) status = db_->apply(ops, &misfit);
-  if (!status) misfits_ = previousMisfits;  // nothing of the batch happened
-  for (size_t k = 0; status && k < sent.size(); ++k) {
+  if (!status) {
+    misfits_ = previousMisfits;  // nothing of the batch happened
+    for (auto& keys : misfitKeys) keys.clear();
+  } else if (!ops.empty()) {
+    std::lock_guard lock(committedMutex_);
+    if (committed_) committed_();
+  }
+  for (size_t k = 0; status && k < ops.size(); ++k) {
     if (!misfit[k]) continue;
-    refusedSplice[sent[k]] = true;
+    misfitKeys[jobOf[k]].push_back(ops[k].key);
     misfits_.insert(ops[k].key);
   }
   // A splice that did not fit changed nothing; the page sends the value whole.
   for (size_t i = 0; i < batch.size(); ++i) {
     if (!batch[i].done) continue;
-    WriteResult result{refusedSplice[i] ? store::Status(ErrorCode::valueMismatch) : status, refusedSplice[i]};
+    bool resync = !misfitKeys[i].empty();
+    WriteResult result{resync ? store::Status(ErrorCode::valueMismatch) : status, resync, std::move(misfitKeys[i])};
     post_([done = std::move(batch[i].done), result] { done(result); });
   }
 }

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kv_store.h"
 
@@ -21,7 +22,8 @@ namespace tessaryn::host {
 // Outcome of one write as the page learns it.
 struct WriteResult {
   store::Status status;
-  bool resync = false;  // the splice did not fit the stored value: send it whole
+  bool resync = false;  // a splice did not fit the stored value: send it whole
+  std::vector<std::string> misfits;  // the keys of those splices
 };
 
 class StoreWriter {
@@ -40,14 +42,23 @@ class StoreWriter {
   StoreWriter& operator=(const StoreWriter&) = delete;
 
   void enqueue(store::Op op, Done done);
+  // Several writes committed in one transaction with each other (and
+  // whatever else is queued), answered once.
+  void enqueue(std::vector<store::Op> ops, Done done);
   // True once every write queued so far is finished (committed or refused).
   bool waitIdle(std::chrono::milliseconds limit);
   // The store, for reads (null when it could not be opened).
   const store::KvStore* store() const { return db_.get(); }
+  // Called on the writer's thread after each batch the store accepted;
+  // once replaced (or cleared), the previous one is never called again.
+  void onCommitted(std::function<void()> fn) {
+    std::lock_guard lock(committedMutex_);
+    committed_ = std::move(fn);
+  }
 
  private:
   struct Job {
-    store::Op op;
+    std::vector<store::Op> ops;
     Done done;
   };
   void run();
@@ -57,6 +68,8 @@ class StoreWriter {
   Error refusal_;
   Post post_;
   BeforeBatch beforeBatch_;
+  std::mutex committedMutex_;  // held while the hook runs
+  std::function<void()> committed_;
   std::mutex mutex_;  // guards the queue and flags
   std::condition_variable wake_;
   std::condition_variable idle_;

@@ -4,6 +4,7 @@
 #include "epub/epub_writer.h"
 #include "office/docx_writer.h"
 #include "office/odt_writer.h"
+#include "pdf/pdf_writer.h"
 #include "text/slug.h"
 
 namespace tessaryn::publishing {
@@ -29,6 +30,11 @@ Result<BookFile> writeBook(std::string_view modelJson, const BookOptions& option
     case BookFormat::Odt: {
       ZipArchive zip = writeOdt(book.blocks);
       return BookFile{std::move(zip.bytes), std::move(zip.mediaType), slug + ".odt"};
+    }
+    case BookFormat::Pdf: {
+      auto pdf = writePdf(book, options.cancelled);
+      if (!pdf) return pdf.error();
+      return BookFile{std::move(pdf.value().bytes), "application/pdf", slug + ".pdf", pdf.value().notice};
     }
   }
   return Error{ErrorCode::unknownFormat};

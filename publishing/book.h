@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,13 +13,15 @@ namespace tessaryn::publishing {
 struct BookFile {
   std::string bytes;      // the ZIP archive
   std::string mediaType;  // e.g. "application/epub+zip"
-  std::string fileName;   // slugf(title) + ".epub" / ".docx" / ".odt"
+  std::string fileName;   // slugf(title) + ".epub" / ".docx" / ".odt" / ".pdf"
+  std::optional<Error> notice;  // said to the author beside success (a PDF's missing font)
 };
 
 // Fixes what an EPUB export otherwise draws fresh (tests, reproducible builds).
 struct BookOptions {
   std::optional<std::string> bookId;    // default: "urn:uuid:" + random UUID
   std::optional<std::string> modified;  // default: now, YYYY-MM-DDThh:mm:ssZ
+  std::function<bool()> cancelled;      // asked now and then by long writers (PDF)
 };
 
 // Writes the book described by the model JSON (see book_model.h).

@@ -33,6 +33,7 @@ std::optional<BookFormat> formatNamed(const std::string& name) {
   if (name == "epub") return BookFormat::Epub;
   if (name == "docx") return BookFormat::Docx;
   if (name == "odt") return BookFormat::Odt;
+  if (name == "pdf") return BookFormat::Pdf;
   return std::nullopt;
 }
 
@@ -42,6 +43,7 @@ std::optional<BlockKind> blockKindNamed(const std::string& name) {
   if (name == "h1") return BlockKind::H1;
   if (name == "h2") return BlockKind::H2;
   if (name == "p") return BlockKind::P;
+  if (name == "el") return BlockKind::El;
   return std::nullopt;
 }
 
@@ -87,11 +89,30 @@ std::optional<Error> readBlocks(const json& root, BookModel& model) {
     block.kind = *kind;
     if (*kind == BlockKind::P) {
       if (auto error = readRuns(b, block, index)) return error;
+    } else if (*kind == BlockKind::El && (!readText(b, "el", block.element) || !readText(b, "x", block.text))) {
+      return bad("/blocks/" + std::to_string(index) + "/el");
     } else if (!readText(b, "x", block.text)) {
       return bad("/blocks/" + std::to_string(index) + "/x");
     }
     model.blocks.push_back(std::move(block));
   }
+  return std::nullopt;
+}
+
+// The PDF's layout, paper and title page; absent choices take their defaults.
+std::optional<Error> readPdfChoices(const json& root, BookModel& model) {
+  std::string layout = "manuscript", paper = "a4";
+  if (!readText(root, "layout", layout)) return bad("/layout");
+  if (!readText(root, "paper", paper)) return bad("/paper");
+  if (!readFlag(root, "titlePage", model.titlePage)) return bad("/titlePage");
+  if (!readText(root, "contact", model.contact)) return bad("/contact");
+  if (layout == "manuscript") model.layout = PdfLayout::Manuscript;
+  else if (layout == "screenplay") model.layout = PdfLayout::Screenplay;
+  else if (layout == "play") model.layout = PdfLayout::Play;
+  else return bad("/layout=" + layout);
+  if (paper == "a4") model.paper = PaperSize::A4;
+  else if (paper == "letter") model.paper = PaperSize::Letter;
+  else return bad("/paper=" + paper);
   return std::nullopt;
 }
 
@@ -112,6 +133,9 @@ Result<BookModel> parseBookModel(std::string_view text) {
   if (!readText(root, "title", model.title)) return bad("/title");
   if (!readText(root, "author", model.author)) return bad("/author");
 
+  if (model.format == BookFormat::Pdf) {
+    if (auto error = readPdfChoices(root, model)) return *error;
+  }
   const auto error = model.format == BookFormat::Epub ? readChapters(root, model) : readBlocks(root, model);
   if (error) return *error;
   return model;

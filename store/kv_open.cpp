@@ -130,6 +130,7 @@ struct TableShape {
 constexpr TableShape kOurTables[] = {
     {"entry", "key,units,bytes,rev,pieces"},
     {"piece", "id,text"},
+    {"change", "id,workspace,n"},  // the change counter the snapshots read
     {"kv", "key,value"},  // the first layout
 };
 
@@ -248,9 +249,26 @@ struct Opener {
     }
     if (!current || old) {
       auto pragma = "PRAGMA user_version=" + std::to_string(kLayout) + ";";
-      return execute(db, pragma.c_str());
+      if (int rc = execute(db, pragma.c_str())) return rc;
     }
-    return SQLITE_OK;
+    return countChanges(db);
+  }
+
+  // A counter that every commit changing a value moves on, kept by triggers
+  // so that any program writing the file moves it too, and an identity drawn
+  // once per workspace file: whether anything changed since a snapshot is
+  // then told without reading the values.
+  static int countChanges(sqlite3* db) {
+    return execute(db,
+                   "CREATE TABLE IF NOT EXISTS change (id INTEGER PRIMARY KEY CHECK (id = 1), "
+                   "workspace TEXT NOT NULL, n INTEGER NOT NULL);"
+                   "INSERT OR IGNORE INTO change(id, workspace, n) VALUES(1, lower(hex(randomblob(16))), 0);"
+                   "CREATE TRIGGER IF NOT EXISTS change_on_insert AFTER INSERT ON entry "
+                   "BEGIN UPDATE change SET n = n + 1 WHERE id = 1; END;"
+                   "CREATE TRIGGER IF NOT EXISTS change_on_update AFTER UPDATE ON entry "
+                   "BEGIN UPDATE change SET n = n + 1 WHERE id = 1; END;"
+                   "CREATE TRIGGER IF NOT EXISTS change_on_delete AFTER DELETE ON entry "
+                   "BEGIN UPDATE change SET n = n + 1 WHERE id = 1; END;");
   }
 
   // Read only: the file as it is, through the log when it can be read,

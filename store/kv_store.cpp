@@ -190,8 +190,23 @@ Status KvStore::saveEntry(std::string_view key, const Entry& entry) {
   return rc == SQLITE_DONE ? Status::success() : failed(writer_.get(), rc);
 }
 
+// A small value written again as it is (the page stores its settings at
+// every start) changes nothing on disk: the workspace then has nothing new
+// for a snapshot to keep.
+bool KvStore::holds(const Entry& entry, std::string_view value) const {
+  if (entry.bytes != value.size() || value.size() > kSameValueCheckBytes) return false;
+  std::string stored;
+  for (const auto& p : entry.pieces) {
+    auto text = pieceText(writer_.get(), p.id);
+    if (!text) return false;
+    stored += *text;
+  }
+  return stored == value;
+}
+
 Status KvStore::setValue(std::string_view key, std::string_view value) {
   auto old = loadEntry(writer_.get(), key);
+  if (old && holds(*old, value)) return Status::success();
   std::vector<std::int64_t> reusable;
   if (old)
     for (const auto& p : old->pieces) reusable.push_back(p.id);

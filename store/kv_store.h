@@ -122,6 +122,8 @@ class KvStore {
   KvStore(std::filesystem::path path, Options options);
 
   std::optional<Entry> loadEntry(sqlite3* db, std::string_view key) const;
+  static constexpr size_t kSameValueCheckBytes = 64 << 10;
+  bool holds(const Entry& entry, std::string_view value) const;
   Status exec(const char* sql);
   Status writeOne(const Op& op, bool& misfit);
   Status setValue(std::string_view key, std::string_view value);

@@ -1,5 +1,5 @@
-// tessaryn-kv DB get KEY | dump | pieces KEY   (read only: never waits for,
-//                                              changes or sets aside the file)
+// tessaryn-kv DB get KEY | dump | pieces KEY | project FILE   (read only: never
+//              waits for, changes or sets aside the file)
 //              | set KEY (value on stdin) | remove KEY
 //              | lock SECONDS  (holds the write lock, as another program might)
 #include <sqlite3.h>
@@ -11,13 +11,15 @@
 #include <thread>
 
 #include "kv_store.h"
+#include "project_layout.h"
 
 namespace {
 
 using tessaryn::store::KvStore;
 
 constexpr const char* kUsage =
-    "usage: tessaryn-kv DB get KEY | dump | pieces KEY | set KEY < value | remove KEY | lock SECONDS\n"
+    "usage: tessaryn-kv DB get KEY | dump | pieces KEY | project FILE | set KEY < value | remove KEY |\n"
+    "       put-project FILE < cards | lock SECONDS\n"
     "       tessaryn-kv --help | --version\n";
 
 constexpr const char* kHelp =
@@ -27,8 +29,12 @@ constexpr const char* kHelp =
     "  get KEY       print the value stored under KEY (exit 1 when there is none)\n"
     "  dump          print every key and value as one JSON object\n"
     "  pieces KEY    print the pieces a long value is stored in: bytes and UTF-16 units\n"
+    "  project FILE  print the project stored under the file name FILE as the JSON of a\n"
+    "                project file: its cards in order, each with its versions\n"
     "  set KEY       store standard input under KEY\n"
     "  remove KEY    remove KEY\n"
+    "  put-project FILE  store the card list on standard input (a project file's cards)\n"
+    "                as the project FILE: its order, cards and versions\n"
     "  lock SECONDS  hold the database's write lock that long, as another program might\n"
     "\n"
     "Exit status: 0 success, 1 missing key or refused by the store, 2 bad usage.\n";
@@ -68,7 +74,7 @@ int main(int argc, char** argv) {
   std::string command = argv[2];
   if (command == "lock") return argc < 4 ? usage() : holdLock(argv[1], std::stod(argv[3]));
 
-  if (command == "dump" || command == "get" || command == "pieces") {
+  if (command == "dump" || command == "get" || command == "pieces" || command == "project") {
     if (command != "dump" && argc < 4) return usage();
     auto opened = KvStore::openForReading(argv[1]);
     if (!opened) return fail(tessaryn::logText(opened.error()));
@@ -83,13 +89,20 @@ int main(int argc, char** argv) {
       for (const auto& p : *pieces) std::cout << p.bytes << " " << p.units << "\n";
       return 0;
     }
+    if (command == "project") {
+      const KvStore& db = *store;
+      auto project = tessaryn::store::assembleProject([&](const std::string& key) { return db.get(key); }, argv[3]);
+      if (!project) return 1;
+      std::cout << *project << "\n";
+      return 0;
+    }
     auto value = store->get(argv[3]);
     if (!value) return 1;
     std::cout << *value;
     return 0;
   }
 
-  if (argc < 4 || (command != "set" && command != "remove")) return usage();
+  if (argc < 4 || (command != "set" && command != "remove" && command != "put-project")) return usage();
   tessaryn::store::Opening opening;
   auto store = KvStore::open(argv[1], opening);
   if (!store || store->readOnly()) return fail(tessaryn::logText(opening.reason));
@@ -97,6 +110,12 @@ int main(int argc, char** argv) {
   if (command == "set") {
     std::string value((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
     status = store->set(argv[3], value);
+  } else if (command == "put-project") {
+    std::string value((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    auto layout = tessaryn::store::layoutOf(argv[3], value);
+    if (!layout) return fail("standard input is not a list of cards");
+    layout->ops.push_back(tessaryn::store::uncountedOp(*store, {argv[3]}));
+    status = store->apply(layout->ops);
   } else {
     status = store->remove(argv[3]);
   }

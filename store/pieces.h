@@ -17,9 +17,9 @@ struct PieceRef {
 };
 
 struct PieceBounds {
-  size_t target = 32 * 1024;  // size a long text is cut into
-  size_t max = 64 * 1024;     // a piece never grows past this
-  size_t min = 8 * 1024;      // a piece smaller than this joins a neighbour
+  size_t target = 8 * 1024;  // size a long text is cut into
+  size_t max = 16 * 1024;    // a piece never grows past this: a keystroke rewrites one
+  size_t min = 2 * 1024;     // a piece smaller than this joins a neighbour
 };
 
 // The list as stored: 16 bytes a piece, little-endian.

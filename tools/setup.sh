@@ -12,6 +12,7 @@ build_packages=(
   hunspell-fr hunspell-en-us librsvg2-common
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-dejavu-core fonts-noto-color-emoji
   fonts-droid-fallback librsvg2-bin
+  libpango1.0-dev libcairo2-dev fonts-liberation2 fonts-courier-prime fonts-freefont-ttf
 )
 # Making the Debian package and checking what it holds.
 package_packages=(dpkg-dev file desktop-file-utils appstream groff-base)
@@ -19,7 +20,8 @@ test_packages=(
   googletest libgtest-dev webkit2gtk-driver xvfb xauth x11-utils imagemagick
   sqlite3 unzip epubcheck default-jre-headless libreoffice-writer-nogui fontconfig
   clang libclang-rt-14-dev pandoc locales-all gstreamer1.0-tools
-  dbus-daemon libxtst6 python3
+  dbus-daemon libxtst6 python3 poppler-utils
+  libxtst-dev libxdamage-dev
 )
 
 wanted=("${build_packages[@]}")

@@ -3,14 +3,16 @@
 import { setErrorWording } from "./platform/rescue.js";
 import { on } from "./platform/hub.js";
 import { EV } from "./platform/events.js";
+import { watchPresence } from "./platform/presence.js";
 import { migrate } from "./model/storage.js";
-import { bootProjects } from "./model/workspace.js";
+import { bootProjects, storeCounts } from "./model/workspace.js";
 import { setPalette, storedPalette } from "./model/palettes.js";
 import { histSnap, histFmt, txtOf } from "./model/versions.js";
 import { diffWords } from "./model/word-diff.js";
-import { fmtBody } from "./model/formatting.js";
-import { pomoReset, pomoSet, pomoToggle } from "./model/focus-timer.js";
-import { byId } from "./toolkit/dom.js";
+import { fmtBody, isScript } from "./model/formatting.js";
+import { pomo, pomoReset, pomoSet, pomoToggle } from "./model/focus-timer.js";
+import * as writingLog from "./model/writing-log.js";
+import { afterPaint, byId } from "./toolkit/dom.js";
 import { flash } from "./toolkit/flash.js";
 import { alertT, initPrompt } from "./toolkit/dialogs.js";
 import { initMenus } from "./toolkit/menus.js";
@@ -30,10 +32,13 @@ import { mountNotes } from "./views/notes/notes.js";
 import { mountNewProject } from "./views/new-project/new-project.js";
 import { mountExport } from "./views/export/export-dialog.js";
 import { mountDocImport } from "./views/doc-import/doc-import.js";
+import { mountPlainImport } from "./views/plain-import/plain-import.js";
 import { mountPreview } from "./views/preview/preview.js";
 import { mountPlayer } from "./views/player/player.js";
 import { mountHistory } from "./views/history/history.js";
 import { mountBackups } from "./views/backups/backups.js";
+import { mountStats } from "./views/stats/stats.js";
+import { mountBookGoal } from "./views/stats/book-goal.js";
 import { loadFull } from "./views/editor/rich-text.js";
 import * as cards from "./commands/cards.js";
 import { deleteCard } from "./commands/deletion.js";
@@ -42,7 +47,9 @@ import { exportJSON, importJSON } from "./commands/exchange.js";
 import { createProject, deleteProject, renameProject, switchProject } from "./commands/projects.js";
 import { noteAdd, noteDel, noteEdit } from "./commands/notes.js";
 import { exportBook } from "./commands/book-export.js";
+import { printBook } from "./commands/book-print.js";
 import { readDocParas, replaceCards } from "./commands/doc-import.js";
+import { bringPlainCards, exportPlain, readPlainFile } from "./commands/plain-exchange.js";
 import * as backupCommands from "./commands/backups.js";
 import { _htmlRuns } from "./model/book-runs.js";
 import { bookBlocks, bookChapters } from "./model/book.js";
@@ -52,6 +59,7 @@ import { installTestHooks } from "./test-hooks.js";
 migrate();
 
 // The toolkit's page-wide rules.
+watchPresence();
 initMenus();
 initModals();
 initPrompt();
@@ -105,14 +113,25 @@ const newProject = mountNewProject(byId("newProjModal"), { createProject });
 const help = mountHelp(byId("helpModal"));
 const prefs = mountPreferences(byId("prefs"));
 const exporter = mountExport(byId("exportModal"), {
-  exportBook: (format, title, author, mode) => exportBook(format, title, author, mode, formatBody),
+  exportBook: (format, title, author, mode, pdf) => exportBook(format, title, author, mode, formatBody, pdf),
+  printBook,
+  exportPlain,
+  isScript,
 });
 const docImport = mountDocImport(byId("docModal"), { readDocParas, replaceCards });
+const plainImport = mountPlainImport(byId("plainModal"), { readPlainFile, bringPlainCards });
 const backups = mountBackups(byId("backupsModal"), backupCommands);
+const stats = mountStats(byId("statsModal"), writingLog);
+mountBookGoal(byId("bookGoal"), writingLog, stats.openStats);
+// A running focus session's minutes count as writing time.
+on(EV.FOCUS_CHANGED, () => {
+  if (pomo.pomoRun) writingLog.logFocusMinute();
+});
 mountHeader(byId("top"), {
   newProject: newProject.newProject,
   renameProject,
   importDoc: docImport.importDoc,
+  importPlain: plainImport.importPlain,
   importJSON,
   exportJSON,
   deleteProject,
@@ -121,6 +140,7 @@ mountHeader(byId("top"), {
   openHelp: help.openHelp,
   openPrefs: prefs.openPrefs,
   openBackups: backups.openBackups,
+  openStats: stats.openStats,
 });
 const tools = mountToolsPanel(byId("toolsPanel"), { opener: byId("outilsBtn"), pill: byId("pomoPill") });
 const player = mountPlayer(byId("tp_player"), { panel: byId("toolsPanel"), waShow: tools.waShow });
@@ -143,6 +163,7 @@ installTestHooks({
   player,
   ...exporter,
   ...docImport,
+  ...plainImport,
   ...backups,
   book: { _htmlRuns, bookBlocks, bookChapters, formatBody, working },
   deleteCard,
@@ -150,6 +171,7 @@ installTestHooks({
   diffWords,
   histFmt,
   txtOf,
+  setTargets: writingLog.setTargets,
 });
 
 function startUp() {
@@ -159,6 +181,8 @@ function startUp() {
   focus.paintFocus();
   tools.tpTab("focus");
   bootProjects();
+  // Projects stored without the page's word counts are counted after the first frame.
+  afterPaint().then(storeCounts);
   applyLang(document.body);
   document.body.classList.add("localonly");
   document.documentElement.dataset.readyAt = String(performance.now());

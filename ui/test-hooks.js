@@ -2,7 +2,7 @@
 // when the app is driven by WebDriver: an author's page exposes nothing.
 import { ws } from "./model/state.js";
 import { save } from "./model/storage.js";
-import { adoptionUnderWay, projectJSON } from "./model/project-json.js";
+import { ensureVersions } from "./model/card-store.js";
 import { nwords, toText, valwords } from "./model/measures.js";
 import { sectionsOf } from "./model/order.js";
 import * as formatting from "./model/formatting.js";
@@ -12,6 +12,7 @@ import { LANG, applyLang, setLang, tr } from "./toolkit/i18n.js";
 import { NOTES, notesKey } from "./model/notes.js";
 import { pomo, setTickSource } from "./model/focus-timer.js";
 import { takeListenerFaults } from "./platform/hub.js";
+import { isAwake, setRestAfter } from "./platform/presence.js";
 
 export const automated = () => globalThis.navigator?.webdriver === true;
 
@@ -43,8 +44,7 @@ export function installTestHooks(views) {
     ws,
     save,
     takeListenerFaults,
-    projectJSON,
-    adopting: () => adoptionUnderWay(ws.beats),
+    ensureVersions,
     toText,
     nwords,
     valwords,
@@ -61,6 +61,7 @@ export function installTestHooks(views) {
     notesKey,
     focus: () => ({ ...pomo, pomoInt: pomo.pomoInt !== null }),
     focusClock: manualClock,
+    presence: { isAwake, setRestAfter },
     formatting,
     ...views,
   };

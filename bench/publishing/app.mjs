@@ -13,36 +13,10 @@ import { By } from "selenium-webdriver";
 import { cleanup, launch, until } from "../../tests/e2e/harness.js";
 import { answerBox, workspace } from "../../tests/e2e/workspace-helpers.js";
 import { docxOf, exportThrough } from "../../tests/e2e/book-helpers.js";
+import { CHAPTERS, manuscriptParagraphs, novel } from "./novel.mjs";
 
 const RUNS = Number(process.env.RUNS || 3);
-const CHAPTERS = 60;
-const WORDS = ["le", "vent", "se", "lève", "sur", "la", "lande", "il", "faut", "tenter", "de", "vivre", "encore", "été", "nuit"];
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
-// Paragraphs of about 90 words, every seventh word bold or italic.
-function paragraphs(words, seed) {
-  const out = [];
-  let n = seed;
-  for (let left = words; left > 0; left -= 90) {
-    const ws = [];
-    for (let k = 0; k < Math.min(90, left); k++) {
-      const w = WORDS[(n = (n * 1103515245 + 12345) >>> 0) % WORDS.length];
-      ws.push(k % 7 === 3 ? (k % 2 ? `<b>${w}</b>` : `<i>${w}</i>`) : w);
-    }
-    out.push(ws.join(" ") + ".");
-  }
-  return out;
-}
-
-function novel(totalWords) {
-  return Array.from({ length: CHAPTERS }, (_, k) => ({
-    id: `c_${k}`,
-    p: `Partie ${1 + Math.floor(k / 20)}`,
-    t: `Chapitre ${k + 1}`,
-    s: "[ÉCRIT]",
-    full: paragraphs(totalWords / CHAPTERS, k + 1).map((p) => `<p>${p}</p>`).join(""),
-  }));
-}
 
 function time(fn) {
   const t0 = performance.now();
@@ -96,11 +70,7 @@ try {
   );
 
   // A 300-page manuscript: 108,000 words, one Heading 1 per chapter.
-  const manuscript = [];
-  for (let k = 0; k < CHAPTERS; k++) {
-    manuscript.push(["Heading1", `Chapitre ${k + 1}`]);
-    for (const p of paragraphs(108_000 / CHAPTERS, k + 7)) manuscript.push(["", p.replace(/<\/?[bi]>/g, "")]);
-  }
+  const manuscript = manuscriptParagraphs(108_000);
   const path = join(dir, "manuscrit-300-pages.docx");
   writeFileSync(path, docxOf(manuscript));
   const opens = [];

@@ -1,6 +1,7 @@
 #include "backup_service.h"
 
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -33,7 +34,8 @@ BackupService::BackupService(std::filesystem::path workspace, ServiceOptions opt
       published_ = keeper_.listing();
       loaded_ = true;
     }
-    takeNow(kAtStart, {});
+    // Nothing changed since the newest snapshot: it already holds the workspace.
+    if (!keeper_.holdsWorkspace()) takeNow(kAtStart, {});
     // Then every chunk is read again, a slice at a time between requests.
     keeper_.startFullCheck();
     verifying_ = true;
@@ -98,6 +100,15 @@ void BackupService::poll() {
   push([this] { tick(); });
 }
 
+void BackupService::written() {
+  {
+    std::lock_guard lock(mutex_);
+    if (writeAnnounced_ || stopping_) return;
+    writeAnnounced_ = true;
+  }
+  wake_.notify_one();
+}
+
 std::vector<std::string> BackupService::takeNotices() {
   std::lock_guard lock(mutex_);
   return std::exchange(notices_, {});
@@ -146,18 +157,29 @@ void BackupService::collectNotices() {
 }
 
 void BackupService::run() {
+  pthread_setname_np(pthread_self(), "snapshots");  // as the system's tools show it
   // Below the page and the store writer whenever they want the processor or the disk.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
   syscall(SYS_ioprio_set, kIoprioWhoProcess, gettid(), kIoprioIdle);
-  auto nextTick = std::chrono::steady_clock::now() + options_.pollInterval;
+  using Clock = std::chrono::steady_clock;
+  const bool polling = options_.pollInterval.count() > 0;
+  std::optional<Clock::time_point> nextPoll;
+  if (polling) nextPoll = Clock::now() + options_.pollInterval;
+  std::optional<Clock::time_point> due;  // a write was seen: when to look again
   for (;;) {
     Job job;
+    bool announced = false;
     {
       std::unique_lock lock(mutex_);
+      auto woken = [this] { return stopping_ || !queue_.empty() || writeAnnounced_; };
+      std::optional<Clock::time_point> until = due;
+      if (nextPoll && (!until || *nextPoll < *until)) until = nextPoll;
       // While the full check has work left, it goes on whenever nothing else is asked.
-      wake_.wait_until(lock, verifying_ ? std::chrono::steady_clock::now() : nextTick,
-                       [this] { return stopping_ || !queue_.empty(); });
+      if (verifying_) until = Clock::now();
+      if (until) wake_.wait_until(lock, *until, woken);
+      else wake_.wait(lock, woken);  // nothing to look at before the next request or write
       if (stopping_) return;
+      announced = std::exchange(writeAnnounced_, false);
       if (!queue_.empty()) {
         job = std::move(queue_.front());
         queue_.pop_front();
@@ -170,10 +192,17 @@ void BackupService::run() {
     } else if (verifying_) {
       verifying_ = keeper_.verifyStep(kCheckSlice);
       publish();
+      // The start-up found the newest snapshot holding the workspace, and the
+      // full check has just set it aside: a fresh one takes its place.
+      if (keeper_.heldStateLost()) takeNow(kAtStart, {});
     }
-    if (std::chrono::steady_clock::now() >= nextTick) {
+    bool look = (announced && !due) || (due && Clock::now() >= *due) || (nextPoll && Clock::now() >= *nextPoll);
+    if (look) {
       worked = tick() || worked;
-      nextTick = std::chrono::steady_clock::now() + options_.pollInterval;
+      // Written and not yet kept: look again once the interval has passed.
+      due.reset();
+      if (firstWriteAt_) due = Clock::now() + (options_.writingInterval - (options_.keeper.clock() - *firstWriteAt_));
+      if (polling) nextPoll = Clock::now() + options_.pollInterval;
     }
     collectNotices();
     // A snapshot reads the whole workspace (several times its size while it
@@ -208,7 +237,10 @@ void BackupService::finish(std::chrono::milliseconds limit) {
   // The last one is taken here, at the caller's priority: nobody types any more.
   auto late = [deadline] { return std::chrono::steady_clock::now() >= deadline; };
   if (late()) return;
-  if (!loaded) keeper_.load(late);
+  if (!loaded) {
+    keeper_.load(late);
+    keeper_.holdsWorkspace();
+  }
   if (keeper_.changedSinceSnapshot()) keeper_.take(kAtClose, late);
 }
 

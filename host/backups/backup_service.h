@@ -27,9 +27,11 @@ namespace tessaryn::backups {
 
 struct ServiceOptions {
   KeeperOptions keeper;
-  std::chrono::minutes writingInterval{30};
-  // How often the thread looks for new writes.
-  std::chrono::milliseconds pollInterval{std::chrono::seconds(30)};
+  std::chrono::milliseconds writingInterval{std::chrono::minutes(30)};
+  // How often the thread looks for new writes by itself; never when zero:
+  // the writer then tells of each commit (written()), and between writes
+  // the thread sleeps.
+  std::chrono::milliseconds pollInterval{0};
   // Waits (bounded) until the writes already sent are committed, so that a
   // snapshot asked for by the page holds them.
   std::function<void()> settle;
@@ -60,6 +62,9 @@ class BackupService {
   void noticesWhenDone(NoticesDone done);
   // Looks for writes now, as the thread does every poll interval.
   void poll();
+  // Something was committed to the workspace: the count towards the next
+  // snapshot starts, if it has not. Cheap; from any thread.
+  void written();
   // Stops the thread (a snapshot under way is abandoned when `limit` passes),
   // then takes the closing snapshot on the caller's thread when anything was
   // written since the last one, abandoned too when `limit` passes.
@@ -84,6 +89,7 @@ class BackupService {
   std::deque<Job> queue_;
   bool busy_ = false;
   bool stopping_ = false;
+  bool writeAnnounced_ = false;  // written() since the thread last looked
   std::atomic<bool> cancel_{false};
   std::optional<TimePoint> firstWriteAt_;  // thread only
   std::atomic<bool> verifying_{false};     // the full check has work left

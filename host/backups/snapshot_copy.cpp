@@ -56,6 +56,18 @@ SourceConnection::~SourceConnection() { sqlite3_close_v2(db); }
 
 long long SourceConnection::dataVersion() const { return db ? pragmaNumber(db, "PRAGMA data_version;") : -1; }
 
+std::optional<ChangeStamp> SourceConnection::changeStamp() const {
+  sqlite3_stmt* st = nullptr;
+  std::optional<ChangeStamp> stamp;
+  if (db && sqlite3_prepare_v2(db, "SELECT workspace, n FROM change WHERE id = 1;", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW) {
+    auto text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    if (text) stamp = ChangeStamp{text, sqlite3_column_int64(st, 1)};
+  }
+  sqlite3_finalize(st);
+  return stamp;
+}
+
 std::optional<WorkspaceState> readWorkspace(SourceConnection& source, Error& error) {
   if (!source.ok()) {
     error = Error{ErrorCode::workspaceUnreadable};
@@ -65,6 +77,7 @@ std::optional<WorkspaceState> readWorkspace(SourceConnection& source, Error& err
   if (!exec(source.db, "BEGIN; SELECT count(*) FROM sqlite_schema;", error)) return std::nullopt;
   WorkspaceState state;
   state.dataVersion = source.dataVersion();
+  state.stamp = source.changeStamp();
   auto values = store::readAllValues(source.db);
   Error ignored;
   exec(source.db, "ROLLBACK;", ignored);

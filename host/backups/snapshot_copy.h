@@ -15,8 +15,16 @@ struct sqlite3;
 
 namespace tessaryn::backups {
 
+// Which workspace file and how far its writes have gone: the store's change
+// counter, moved on by every commit that changes a value.
+struct ChangeStamp {
+  std::string workspace;
+  long long n = 0;
+  bool operator==(const ChangeStamp&) const = default;
+};
+
 // Opens the workspace for reading only; the connection also tells whether
-// anything was committed since (dataVersion).
+// anything was committed since (dataVersion, changeStamp).
 struct SourceConnection {
   sqlite3* db = nullptr;
   explicit SourceConnection(const std::filesystem::path& workspace);
@@ -26,6 +34,8 @@ struct SourceConnection {
   bool ok() const { return db != nullptr; }
   // Changes each time another connection commits.
   long long dataVersion() const;
+  // Nothing for a workspace written before the counter existed.
+  std::optional<ChangeStamp> changeStamp() const;
 };
 
 // Every key and value as one moment of the workspace held them, and the
@@ -33,6 +43,7 @@ struct SourceConnection {
 struct WorkspaceState {
   std::map<std::string, std::string> values;
   long long dataVersion = 0;
+  std::optional<ChangeStamp> stamp;  // of that same moment
 };
 std::optional<WorkspaceState> readWorkspace(SourceConnection& source, Error& error);
 

@@ -12,6 +12,7 @@
 #include "errno_error.h"
 #include "file_bytes.h"
 #include "kv_store.h"
+#include "page_keys.h"
 #include "set_aside.h"
 #include "snapshot_copy.h"
 #include "snapshot_name.h"
@@ -31,7 +32,8 @@ constexpr const char* kPartSuffix = ".part";
 constexpr const char* kLegacyExtension = ".db";
 constexpr const char* kLegacyDescription = ".json";
 constexpr size_t kAlwaysKept = 3;  // the newest snapshots, kept even when the disk runs short
-constexpr const char* kNotesPrefix = "qelm:notes2:";
+// Which workspace state the newest snapshot holds: its change counter then.
+constexpr const char* kHeldState = "dernier-etat.json";
 
 const Error kDamagedError{ErrorCode::snapshotDamaged};
 
@@ -428,6 +430,7 @@ TakeResult SnapshotKeeper::take(const std::string& reason, const std::function<b
   fs::create_directories(folder_, ec);
   if (!source_ || !source_->ok()) source_ = std::make_unique<SourceConnection>(workspace_);
   if (cancelled && cancelled()) return Error{ErrorCode::snapshotCancelled};
+  if (options_.beforeRead) options_.beforeRead();
   auto state = readWorkspace(*source_, error);
   if (!state) {
     tell(Notice::SnapshotFailed);
@@ -442,6 +445,7 @@ TakeResult SnapshotKeeper::take(const std::string& reason, const std::function<b
     return error;
   }
   const long long version = state->dataVersion;
+  const auto stamp = state->stamp;
   state.reset();  // the values are in the store now: their memory goes back
   // One copy of each content. The newest snapshot is never rotated away, so
   // a copy of its content is not needed; an older one goes in favour of the
@@ -450,6 +454,7 @@ TakeResult SnapshotKeeper::take(const std::string& reason, const std::function<b
   if (!snapshots_.empty() && snapshots_.front().hash == manifest.hash &&
       held_.at(snapshots_.front().id).manifest->values == manifest.values) {
     copiedVersion_ = version;
+    rememberCopied(stamp, snapshots_.front());
     return snapshots_.front();
   }
   std::string id = freeId(at);
@@ -465,12 +470,72 @@ TakeResult SnapshotKeeper::take(const std::string& reason, const std::function<b
   keep(id, std::make_shared<const Manifest>(std::move(manifest)));
   rotate();
   sweep();
-  return *std::find_if(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& s) { return s.id == id; });
+  const Snapshot& taken = *std::find_if(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& s) { return s.id == id; });
+  rememberCopied(stamp, taken);
+  return taken;
+}
+
+// Also on disk, for the next session's start: a file lost or out of date
+// only means one more snapshot is taken.
+void SnapshotKeeper::rememberCopied(const std::optional<ChangeStamp>& stamp, const Snapshot& snapshot) {
+  copiedStamp_ = stamp;
+  copiedId_ = snapshot.id;
+  std::error_code ec;
+  const fs::path file = folder_ / kHeldState;
+  if (!stamp) {
+    fs::remove(file, ec);
+    return;
+  }
+  json held = {{"workspace", stamp->workspace}, {"change", stamp->n}, {"snapshot", snapshot.id}, {"hash", snapshot.hash}};
+  fs::path part = file;
+  part += kPartSuffix;
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out << held.dump();
+    if (!out) {
+      fs::remove(part, ec);
+      fs::remove(file, ec);
+      return;
+    }
+  }
+  fs::rename(part, file, ec);
+  if (ec) fs::remove(part, ec);
+}
+
+bool SnapshotKeeper::holdsWorkspace() {
+  if (snapshots_.empty()) return false;
+  auto text = readWholeFile(folder_ / kHeldState);
+  if (!text) return false;
+  json held = json::parse(*text, nullptr, false);
+  auto text_of = [&](const char* name) {
+    auto it = held.is_object() ? held.find(name) : held.end();
+    return it != held.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  auto change = held.is_object() ? held.find("change") : held.end();
+  if (change == held.end() || !change->is_number_integer()) return false;
+  const Snapshot& newest = snapshots_.front();
+  if (text_of("snapshot") != newest.id || text_of("hash") != newest.hash) return false;
+  if (!source_ || !source_->ok()) source_ = std::make_unique<SourceConnection>(workspace_);
+  auto now = source_->changeStamp();
+  if (!now || now->workspace != text_of("workspace") || now->n != change->get<long long>()) return false;
+  copiedStamp_ = now;
+  copiedId_ = newest.id;
+  copiedVersion_ = source_->dataVersion();
+  return true;
+}
+
+bool SnapshotKeeper::heldStateLost() const {
+  return !copiedId_.empty() &&
+         std::none_of(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& s) { return s.id == copiedId_; });
 }
 
 bool SnapshotKeeper::changedSinceSnapshot() {
   if (!source_ || !source_->ok()) source_ = std::make_unique<SourceConnection>(workspace_);
   if (!source_->ok()) return false;
+  if (copiedStamp_) {
+    // The snapshot holding that state may have been set aside since.
+    return heldStateLost() || source_->changeStamp() != copiedStamp_;
+  }
   return copiedVersion_ < 0 || source_->dataVersion() != copiedVersion_;
 }
 
@@ -519,10 +584,10 @@ Result<ProjectCopy> SnapshotKeeper::readProject(const std::string& id, const std
   auto read = readAll(id);
   if (!read) return read.error();
   auto& values = read.value();
-  auto cards = values.find(cardsKey(file));
-  if (cards == values.end()) return Error{ErrorCode::snapshotProjectMissing};
-  auto notes = values.find(kNotesPrefix + file);
-  return ProjectCopy{snapshot, *project, std::move(cards->second),
+  auto cards = projectJson(values, file);
+  if (!cards) return Error{ErrorCode::snapshotProjectMissing};
+  auto notes = values.find(keys::notesKey(file));
+  return ProjectCopy{snapshot, *project, std::move(*cards),
                      notes == values.end() ? std::nullopt : std::optional<std::string>(std::move(notes->second))};
 }
 

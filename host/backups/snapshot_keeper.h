@@ -23,6 +23,7 @@
 #include "manifest.h"
 #include "object_store.h"
 #include "rotation.h"
+#include "snapshot_copy.h"
 #include "snapshot_summary.h"
 
 namespace tessaryn::backups {
@@ -48,6 +49,8 @@ struct KeeperOptions {
   std::function<std::uintmax_t(const std::filesystem::path&)> freeSpace;
   // Called on each fresh description before it is checked (tests damage it here).
   std::function<void(const std::filesystem::path&)> afterWrite;
+  // Called each time the workspace is about to be read whole (tests count them).
+  std::function<void()> beforeRead;
   ChunkSizes chunks;
 };
 
@@ -102,6 +105,13 @@ class SnapshotKeeper {
 
   // True when something was committed to the workspace since the last snapshot.
   bool changedSinceSnapshot();
+  // True when the newest snapshot, as loaded, holds the workspace as it is
+  // now: the store's change counter has not moved since it was taken. Reads
+  // one row of the workspace, never its values.
+  bool holdsWorkspace();
+  // True when the snapshot that held the workspace's state has been set
+  // aside since (found damaged): the workspace is held by none.
+  bool heldStateLost() const;
   // What happened that the author should hear of, since the last call.
   std::vector<Notice> takeNotices();
 
@@ -144,6 +154,9 @@ class SnapshotKeeper {
   ObjectStore objects_;
   std::unique_ptr<SourceConnection> source_;
   long long copiedVersion_ = -1;  // the workspace's data version at the last snapshot
+  std::optional<ChangeStamp> copiedStamp_;  // its change counter then, when it has one
+  std::string copiedId_;                    // the snapshot holding that state
+  void rememberCopied(const std::optional<ChangeStamp>& stamp, const Snapshot& snapshot);
   std::vector<Snapshot> snapshots_;
   std::vector<Snapshot> damaged_;
   std::map<std::string, Held> held_;  // each restorable snapshot's description

@@ -6,15 +6,14 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "word_count.h"
+#include "page_keys.h"
+#include "project_layout.h"
 
 namespace tessaryn::backups {
 namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view kCardsPrefix = "qelm:ovr:";
-constexpr const char* kIndexKey = "qelm:idx";
 // The entry the page uses while no index has been stored.
 constexpr const char* kDefaultName = "Nouveau projet";
 constexpr const char* kDefaultFile = "nouveau-projet.js";
@@ -32,19 +31,39 @@ std::string text(const json& j, const char* key) {
   return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// Fills cards and words; false when nothing usable is stored for the project.
+store::Lookup lookupIn(const std::map<std::string, std::string>& values) {
+  return [&values](const std::string& key) -> std::optional<std::string> {
+    auto it = values.find(key);
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+// Fills cards and words (the counts the page stored with each card); false
+// when nothing usable is stored for the project.
 bool measure(const std::map<std::string, std::string>& values, ProjectSummary& project) {
-  auto cards = parsed(values, cardsKey(project.file));
-  if (!cards || !cards->is_array() || cards->empty()) return false;
-  project.cards = cards->size();
-  for (const auto& card : *cards)
-    if (card.is_object()) project.words += wordCount(text(card, "full"));
+  if (auto measured = store::measureProject(lookupIn(values), project.file)) {
+    if (measured->cards == 0) return false;
+    project.cards = measured->cards;
+    project.words = measured->words;
+    return true;
+  }
+  // A snapshot taken before the conversion holds the project whole; its
+  // words were never counted by the page.
+  auto old = parsed(values, keys::oldProjectKey(project.file));
+  if (!old || !old->is_array() || old->empty()) return false;
+  project.cards = old->size();
   return true;
 }
 
 }  // namespace
 
-std::string cardsKey(const std::string& file) { return std::string(kCardsPrefix) + file; }
+std::optional<std::string> projectJson(const std::map<std::string, std::string>& values, const std::string& file) {
+  if (auto cards = store::assembleProject(lookupIn(values), file)) return cards;
+  auto old = values.find(keys::oldProjectKey(file));
+  if (old == values.end()) return std::nullopt;
+  return old->second;
+}
 
 std::string contentHash(const std::map<std::string, std::string>& values) {
   std::unique_ptr<GChecksum, decltype(&g_checksum_free)> sum(g_checksum_new(G_CHECKSUM_SHA256), g_checksum_free);
@@ -64,7 +83,7 @@ std::string contentHash(const std::map<std::string, std::string>& values) {
 std::vector<ProjectSummary> projectsOf(const std::map<std::string, std::string>& values) {
   std::vector<ProjectSummary> out;
   std::set<std::string> named;
-  auto index = parsed(values, kIndexKey);
+  auto index = parsed(values, std::string(keys::kIndex));
   std::vector<ProjectSummary> entries;
   if (index && index->is_array())
     for (const auto& entry : *index)
@@ -75,12 +94,14 @@ std::vector<ProjectSummary> projectsOf(const std::map<std::string, std::string>&
     if (!named.insert(entry.file).second) continue;
     if (measure(values, entry)) out.push_back(std::move(entry));
   }
-  for (auto it = values.lower_bound(std::string(kCardsPrefix)); it != values.end(); ++it) {
-    if (!std::string_view(it->first).starts_with(kCardsPrefix)) break;
-    ProjectSummary orphan{it->first.substr(kCardsPrefix.size()), "", "", 0, 0, false};
-    if (named.count(orphan.file)) continue;
-    orphan.name = orphan.file;
-    if (measure(values, orphan)) out.push_back(std::move(orphan));
+  for (const std::string prefix : {std::string(keys::kOrderPrefix), std::string(keys::kProjectPrefix)}) {
+    for (auto it = values.lower_bound(prefix); it != values.end(); ++it) {
+      if (!std::string_view(it->first).starts_with(prefix)) break;
+      ProjectSummary orphan{it->first.substr(prefix.size()), "", "", 0, 0, false};
+      if (!named.insert(orphan.file).second) continue;
+      orphan.name = orphan.file;
+      if (measure(values, orphan)) out.push_back(std::move(orphan));
+    }
   }
   return out;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,8 @@ std::string contentHash(const std::map<std::string, std::string>& values);
 // list that no index entry names. Values that do not parse count as missing.
 std::vector<ProjectSummary> projectsOf(const std::map<std::string, std::string>& values);
 
-// The key under which a project's cards are stored.
-std::string cardsKey(const std::string& file);
+// A project's cards with their versions, as a project file holds them;
+// nothing when the values hold no such project.
+std::optional<std::string> projectJson(const std::map<std::string, std::string>& values, const std::string& file);
 
 }  // namespace tessaryn::backups

@@ -9,32 +9,32 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
-#include <utility>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app_config.h"
 #include "app_icon.h"
-#include "backup_ops.h"
+#include "app_services.h"
+#include "book_printer.h"
 #include "bridge.h"
 #include "close_flow.h"
 #include "context_menu.h"
-#include "downloads.h"
+#include "main_loop.h"
 #include "main_window.h"
 #include "message_dialogs.h"
 #include "navigation_policy.h"
 #include "page_look.h"
 #include "page_scripts.h"
 #include "script_dialogs.h"
-#include "store_writer.h"
 #include "url_opener.h"
 #include "window_geometry.h"
+#include "window_presence.h"
 
 namespace tessaryn::host {
 namespace {
 
-constexpr auto kCloseFlushLimit = std::chrono::seconds(5);
 constexpr guint kGeometrySaveDelayMs = 400;
-constexpr auto kCloseSnapshotLimit = std::chrono::seconds(4);
 
 template <typename T>
 struct GObjectDeleter {
@@ -43,48 +43,20 @@ struct GObjectDeleter {
 template <typename T>
 using GPtr = std::unique_ptr<T, GObjectDeleter<T>>;
 
-// Runs a completion on the main loop, from any thread.
-void postToMainLoop(std::function<void()> fn) {
-  auto* task = new std::function<void()>(std::move(fn));
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
-class MainWindow {
+class MainWindow final : public AppWindow {
  public:
-  MainWindow(GtkApplication* app, HostContext context, const WindowOptions& options)
-      : app_(app),
-        context_(std::move(context)),
-        writer_(std::move(context_.db), context_.refusal, postToMainLoop),
-        bridge_(writer_, BridgeServices{downloadsFolder, openUrl, sourcesHost(settingsPath()),
-                                        [this](const std::string& url, auto done) { sources_.fetch(url, std::move(done)); }}),
-        automation_(options.automation) {
-    // A workspace opened read-only never changes, and its folder takes no copies.
-    if (const store::KvStore* db = writer_.store(); db && !db->readOnly()) {
-      backups::ServiceOptions backupOptions;
-      backupOptions.settle = [this] { writer_.waitIdle(kCloseFlushLimit); };
-      backupOptions.post = postToMainLoop;
-      backups_.emplace(db->path(), std::move(backupOptions));
-      bridge_.addOps(backups::kOpsPrefix, [this](const Request& r, Reply reply) {
-        backups::handleBackupOp(*backups_, r, std::move(reply));
-      });
-    }
+  MainWindow(GtkApplication* app, AppServices& services, const WindowOptions& options)
+      : app_(app), context_(services.context()), bridge_(services.bridge()), automation_(options.automation) {
+    build();
   }
 
-  ~MainWindow() {
-    if (activateHandler_) g_signal_handler_disconnect(app_, activateHandler_);
+  ~MainWindow() override {
+    for (guint source : quitSignals_) g_source_remove(source);
     if (geometrySave_) g_source_remove(geometrySave_);
   }
 
-  void run() {
-    build();
-    gtk_main();
-    if (backups_) backups_->finish(kCloseSnapshotLimit);  // the window is gone; the last write is in
+  void present() override {
+    if (window_ && !closed_) gtk_window_present(GTK_WINDOW(window_));
   }
 
  private:
@@ -125,7 +97,7 @@ class MainWindow {
     setDefaultWindowIcon();
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (!window_) throw std::runtime_error("la fenêtre ne peut pas être créée");
-    if (app_) gtk_window_set_application(GTK_WINDOW(window_), app_);
+    gtk_window_set_application(GTK_WINDOW(window_), app_);
     gtk_widget_set_name(window_, config::kWindowLabel);
     gtk_window_set_title(GTK_WINDOW(window_), config::kWindowTitle);
     GdkGeometry geometry{};
@@ -136,6 +108,8 @@ class MainWindow {
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
     scriptDialogs_ = std::make_unique<ScriptDialogs>(GTK_WINDOW(window_), [this] { return look_.language; });
+    printer_ = std::make_unique<BookPrinter>(GTK_WINDOW(window_), automation_, postToMainLoop);
+    bridge_.addOps(kPrintOpsPrefix, [this](const Request& r, Reply reply) { printer_->handle(r, std::move(reply)); });
     closeFlow_ = std::make_unique<CloseFlow>(GTK_WINDOW(window_), view_,
                                              CloseFlow::Hooks{[this] { return look_.language; },
                                                               [this] { finishClose(); }});
@@ -144,12 +118,12 @@ class MainWindow {
     g_signal_connect(view_, "context-menu", G_CALLBACK(&MainWindow::onContextMenu), nullptr);
     g_signal_connect(window_, "configure-event", G_CALLBACK(&MainWindow::onConfigure), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(&MainWindow::onWindowState), this);
-    // A second start of the app on this desktop brings this window forward.
-    if (app_) activateHandler_ = g_signal_connect(app_, "activate", G_CALLBACK(&MainWindow::onActivate), this);
+    presence_ = std::make_unique<WindowPresence>(GTK_WINDOW(window_), view_);
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(&MainWindow::onDeleteEvent), this);
     // A session that ends (logout, shutdown) asks with a signal: close as the author would.
-    for (int signum : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signum, &MainWindow::onQuitSignal, this);
+    for (int signum : {SIGTERM, SIGINT, SIGHUP})
+      quitSignals_.push_back(g_unix_signal_add(signum, &MainWindow::onQuitSignal, this));
     g_signal_connect(view_, "close", G_CALLBACK(&MainWindow::onViewClose), this);
     g_signal_connect(view_, "notify::title", G_CALLBACK(&MainWindow::onTitleChanged), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::onDecidePolicy), this);
@@ -294,11 +268,6 @@ class MainWindow {
     }
   }
 
-  static void onActivate(GApplication*, gpointer data) {
-    auto* self = static_cast<MainWindow*>(data);
-    if (self->window_ && !self->closed_) gtk_window_present(GTK_WINDOW(self->window_));
-  }
-
   // The remembered size and place, fitted to the screens there are now.
   void placeWindow() {
     int width = config::kWindowWidth, height = config::kWindowHeight;
@@ -393,13 +362,12 @@ class MainWindow {
     closeFlow_->start(attended);
   }
 
+  // The app ends with its last window; its services then finish the writes.
   void finishClose() {
     if (closed_) return;
     closed_ = true;
-    writer_.waitIdle(kCloseFlushLimit);
     saveGeometry();
     gtk_widget_destroy(window_);
-    gtk_main_quit();
   }
 
   static void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
@@ -414,12 +382,9 @@ class MainWindow {
     return static_cast<MainWindow*>(data)->view_;
   }
 
-  GtkApplication* app_;  // may be null
-  HostContext context_;
-  StoreWriter writer_;
-  SourcesClient sources_;
-  Bridge bridge_;
-  std::optional<backups::BackupService> backups_;  // none when the workspace did not open
+  GtkApplication* app_;
+  HostContext& context_;
+  Bridge& bridge_;
   bool automation_;
   bool spellChecking_ = false;
   GPtr<WebKitWebContext> webContext_;
@@ -428,10 +393,12 @@ class MainWindow {
   GtkWidget* window_ = nullptr;    // owned by GTK until destroyed
   std::unique_ptr<ScriptDialogs> scriptDialogs_;
   std::unique_ptr<CloseFlow> closeFlow_;
+  std::unique_ptr<BookPrinter> printer_;
+  std::unique_ptr<WindowPresence> presence_;
   DarkPreference darkPreference_;
   PageLook look_;
   WindowGeometry geometry_;
-  gulong activateHandler_ = 0;
+  std::vector<guint> quitSignals_;
   guint geometrySave_ = 0;
   bool documentLoaded_ = false;
   bool closed_ = false;
@@ -439,9 +406,8 @@ class MainWindow {
 
 }  // namespace
 
-void runMainWindow(GtkApplication* app, HostContext context, const WindowOptions& options) {
-  MainWindow window(app, std::move(context), options);
-  window.run();
+std::unique_ptr<AppWindow> openMainWindow(GtkApplication* app, AppServices& services, const WindowOptions& options) {
+  return std::make_unique<MainWindow>(app, services, options);
 }
 
 }  // namespace tessaryn::host

@@ -20,10 +20,12 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tessaryn-book MODEL.json [--out FILE | --out-dir DIR] [--id BOOK-ID] [--modified STAMP]\n"
+    "                     [--layout manuscript|screenplay|play] [--paper a4|letter]\n"
     "       tessaryn-book --read MANUSCRIPT.docx|.odt [--name FILE-NAME]\n"
     "\n"
-    "The first form writes the book the model describes (EPUB, DOCX or ODT) and\n"
-    "prints its path; the file is named after the title unless --out is given.\n"
+    "The first form writes the book the model describes (EPUB, DOCX, ODT or PDF)\n"
+    "and prints its path; the file is named after the title unless --out is given.\n"
+    "An --out FILE ending in .pdf, --layout or --paper writes the model's blocks as a PDF.\n"
     "The second prints the manuscript's paragraphs as JSON, one per line.\n";
 
 constexpr const char* kHelp =
@@ -32,6 +34,8 @@ constexpr const char* kHelp =
     "  --out-dir DIR      write the book into DIR under its own name (default: .)\n"
     "  --id BOOK-ID       the book's identifier (EPUB) instead of a new one\n"
     "  --modified STAMP   the modification time written in the book instead of now\n"
+    "  --layout LAYOUT    PDF page layout: manuscript (default), screenplay or play\n"
+    "  --paper SIZE       PDF paper: a4 (default) or letter\n"
     "  --name FILE-NAME   with --read: the name the format is taken from\n"
     "  -h, --help         print this help;  -V, --version  print the version\n"
     "\n"
@@ -73,12 +77,33 @@ int readManuscript(const std::string& path, const std::string& name) {
   return 0;
 }
 
+struct PdfChoice {
+  std::optional<std::string> layout, paper;
+};
+
+// The model as a PDF one: the CLI's choices over the model's own.
+std::optional<std::string> asPdfModel(const std::string& model, const PdfChoice& choice) {
+  auto root = nlohmann::json::parse(model, nullptr, false);
+  if (!root.is_object()) return std::nullopt;
+  root["format"] = "pdf";
+  if (choice.layout) root["layout"] = *choice.layout;
+  if (choice.paper) root["paper"] = *choice.paper;
+  return root.dump();
+}
+
 int writeBook(const std::string& modelPath, const std::optional<std::string>& outFile, const std::string& outDir,
-              const pub::BookOptions& options) {
-  const auto model = readFile(modelPath);
+              const pub::BookOptions& options, const PdfChoice& pdf) {
+  auto model = readFile(modelPath);
   if (!model) return fail("lecture impossible : " + modelPath);
+  // A model that already asks for a PDF is passed on as it is (a novel's model is large).
+  const bool pdfAsked = model->find("\"format\":\"pdf\"") != std::string::npos;
+  if (pdf.layout || pdf.paper || (outFile && outFile->ends_with(".pdf") && !pdfAsked)) {
+    auto converted = asPdfModel(*model, pdf);
+    if (converted) model = std::move(converted);
+  }
   const auto book = pub::writeBook(*model, options);
   if (!book) return fail(tessaryn::logText(book.error()));
+  if (book.value().notice) std::cerr << "tessaryn-book: " << tessaryn::logText(*book.value().notice) << "\n";
 
   const std::filesystem::path target = outFile ? std::filesystem::path(*outFile)
                                                : std::filesystem::path(outDir) / book.value().fileName;
@@ -97,6 +122,7 @@ int main(int argc, char** argv) {
   std::optional<std::string> readPath, name, outFile, modelPath;
   std::string outDir = ".";
   pub::BookOptions options;
+  PdfChoice pdf;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -109,7 +135,8 @@ int main(int argc, char** argv) {
       std::cout << "tessaryn-book " << TESSARYN_VERSION << "\n";
       return 0;
     }
-    if ((a == "--read" || a == "--name" || a == "--out" || a == "--out-dir" || a == "--id" || a == "--modified") &&
+    if ((a == "--read" || a == "--name" || a == "--out" || a == "--out-dir" || a == "--id" || a == "--modified" ||
+         a == "--layout" || a == "--paper") &&
         !hasValue) {
       return usage();
     }
@@ -119,6 +146,8 @@ int main(int argc, char** argv) {
     else if (a == "--out-dir") outDir = args[++i];
     else if (a == "--id") options.bookId = args[++i];
     else if (a == "--modified") options.modified = args[++i];
+    else if (a == "--layout") pdf.layout = args[++i];
+    else if (a == "--paper") pdf.paper = args[++i];
     else if (!a.starts_with("--") && !modelPath) modelPath = a;
     else return usage();
   }
@@ -127,6 +156,6 @@ int main(int argc, char** argv) {
     const std::string fileName = name ? *name : std::filesystem::path(*readPath).filename().string();
     return readManuscript(*readPath, fileName);
   }
-  if (modelPath && !readPath) return writeBook(*modelPath, outFile, outDir, options);
+  if (modelPath && !readPath) return writeBook(*modelPath, outFile, outDir, options, pdf);
   return usage();
 }

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, truncateSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, test } from "node:test";
-import { cleanup, dbPath, endAsSession, launch, readStore, until } from "./harness.js";
+import { callHost as call, cleanup, dbPath, endAsSession, launch, readStore, until } from "./harness.js";
 import { By, Key, answerBox, awaitDownloads, chooseJson, downloaded, flashIs, menu, noBox, start, state, stored } from "./workspace-helpers.js";
 import { docxOf } from "./book-helpers.js";
 
@@ -36,12 +36,6 @@ const SEED = {
   "qelm:notes2:roman.js": "penser au phare",
 };
 
-const call = (app, op, fields = {}) =>
-  app.exec(
-    "return window.webkit.messageHandlers.tessaryn.postMessage(JSON.stringify({ ...arguments[1], op: arguments[0] })).then(JSON.parse)",
-    op,
-    fields,
-  );
 const folder = (app) => join(dirname(dbPath(app.profile)), "sauvegardes");
 const close = (app) => endAsSession(app);
 const snapshotFiles = (app) => (existsSync(folder(app)) ? readdirSync(folder(app)).filter((f) => f.endsWith(".sauvegarde")) : []);
@@ -64,18 +58,18 @@ test("snapshots are taken at start, on request and at closing, and give projects
       ["piece.js", "La Pièce", "scenario", 1, true],
     ],
   );
-  // The host counts words as the page does.
-  const pageWords = await app.exec(
-    "return arguments[0].map((cards) => cards.reduce((n, c) => n + tessaryn.nwords(c.full), 0))",
-    [ROMAN, PIECE],
-  );
-  assert.deepEqual(first.projects.map((p) => p.words), pageWords);
-
   // A change, then at once the snapshot a destructive command asks for: it holds the change.
   await app.exec("tessaryn.ws.beats[0].t = 'Avant la suppression'; tessaryn.save(); return true;");
   const taken = await call(app, "backup.take", { reason: "suppression-projet" });
   assert.equal(taken.ok, true, taken.error);
   assert.equal(taken.snapshot.reason, "suppression-projet");
+  // Its words are the page's counts, stored with the cards (the other
+  // project's once the page has counted it after its first frame).
+  const pageWords = await app.exec(
+    "return arguments[0].map((cards) => cards.reduce((n, c) => n + tessaryn.nwords(c.full), 0))",
+    [ROMAN, PIECE],
+  );
+  assert.equal(taken.snapshot.projects[0].words, pageWords[0]);
   const stored = readStore(app.profile)["qelm:ovr:roman.js"];
   const copy = await call(app, "backup.project", { id: taken.snapshot.id, file: "roman.js" });
   assert.equal(copy.ok, true, copy.error);
@@ -298,7 +292,7 @@ test("deleting a cartouche, restoring a version, importing over a project and im
   await tookFirst(2, "suppression-carte", value);
 
   // Opening the history records the text as a version first.
-  await app.exec("tessaryn.openHistory(0); tessaryn.showVersion(0)");
+  await app.exec("return tessaryn.openHistory(0).then(() => { tessaryn.showVersion(0) })");
   value = await ovr();
   await app.exec("setTimeout(() => tessaryn.restoreVersion())");
   await answerBox(app, true);

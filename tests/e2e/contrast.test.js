@@ -42,6 +42,7 @@ const MAIN = [
   text("focus pill", "#pomoPill"),
   text("gauge title", ".gauge-ttl"),
   text("gauge text", "#gaugeTxt"),
+  text("book goal", "#bookGoal .gauge-ttl, #bookGoalTxt"),
   text("timeline menu buttons", ".tl-row .menu > button"),
   text("card numbers", ".card-num"),
   text("card titles", ".card-title"),
@@ -157,6 +158,17 @@ const BACKUPS = [
   text("backed-up projects", "#bkList .bk-name"),
   text("backed-up counts", "#bkList .bk-counts"),
 ];
+const STATS = [
+  text("dialog heading", "#statsModal h2"),
+  icon("dialog close", "#statsModal .x"),
+  fields("statsModal"),
+  text("statistics headings", "#statsModal h3"),
+  text("statistics labels", "#stTiles .st-label"),
+  text("statistics figures", "#stTiles b"),
+  text("statistics goal labels", "#stGoals label"),
+  text("chart axis", "#stChart .st-axis"),
+  text("cartouche words", "#stCards .st-card-title, #stCards .st-card-n"),
+];
 
 let app;
 let profile;
@@ -169,6 +181,7 @@ before(async () => {
       "qelm:cur": file,
       [`qelm:ovr:${file}`]: JSON.stringify(cards),
       [`qelm:notes2:${file}`]: JSON.stringify(notes),
+      [`qelm:goals:${file}`]: JSON.stringify({ book: 80000, daily: 500, cards: { c0: 1000 } }),
     },
   });
   profile = app.profile;
@@ -275,7 +288,13 @@ for (const id of PALETTES) {
     bad.push(...(await failures(BACKUPS)));
     await click("#backupsModal .x");
 
-    await app.exec("tessaryn.openHistory(0); tessaryn.toggleCompare(0); tessaryn.toggleCompare(1)");
+    await click("#projMenuBtn");
+    await click("#pmStats");
+    await until(() => shown("statsModal"), "the statistics open");
+    bad.push(...(await failures(STATS)));
+    await click("#statsModal .x");
+
+    await app.exec("return tessaryn.openHistory(0).then(() => { tessaryn.toggleCompare(0); tessaryn.toggleCompare(1) })");
     bad.push(...(await failures(HISTORY)));
     await app.exec("tessaryn.closeHistory()");
 

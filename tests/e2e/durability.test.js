@@ -127,8 +127,10 @@ test("a long project written piece by piece is stored exactly as a whole", async
     hist: [{ ts: i, full: "ancien " + i }],
   }));
   const app = await start({ store: { "qelm:ovr:nouveau-projet.js": JSON.stringify(cards) } });
+  // Versions are read from the disk when something reads them: here, all of them.
   const expected = await app.exec(`
     const b = tessaryn.ws.beats;
+    return tessaryn.ensureVersions(b).then(() => {
     const edits = [
       () => { b[0].t = 'Début 😀'; },
       () => { b[39].full += '<div>fin</div>'; },
@@ -139,7 +141,8 @@ test("a long project written piece by piece is stored exactly as a whole", async
       () => { b[0].t = 'Début 😀 encore'; },
     ];
     for (const edit of edits) { edit(); tessaryn.save(); }
-    return JSON.stringify(b);`);
+    return JSON.stringify(b);
+    });`);
   await app.quit();
   assert.equal(readStore(app.profile)["qelm:ovr:nouveau-projet.js"], expected);
   await app.start();

@@ -124,8 +124,10 @@ test("the form shows the selected card and its fields write through at every key
 
   // Everything survives a restart; the store holds exactly the project's JSON.
   const before = await storedCards(app);
-  assert.equal(JSON.stringify(before), await app.exec("return JSON.stringify(tessaryn.ws.beats)"));
-  assert.equal(readStore(app.profile)["qelm:ovr:roman.js"], await app.exec("return JSON.stringify(tessaryn.ws.beats)"));
+  // Versions are read from the disk when something reads them: here, all of them.
+  const page = await app.exec("return tessaryn.ensureVersions(tessaryn.ws.beats).then(() => JSON.stringify(tessaryn.ws.beats))");
+  assert.equal(JSON.stringify(before), page);
+  assert.equal(readStore(app.profile)["qelm:ovr:roman.js"], page);
   await app.restart();
   await clickCard(app, 1);
   const after = await storedCards(app);

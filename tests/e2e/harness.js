@@ -1,5 +1,6 @@
 // Starts the real app under WebKit's WebDriver, each time in fresh data,
 // config, home and downloads folders, and gives tests a few helpers.
+import { PREFIX, oldProjectKey } from "../../ui/platform/keys.js";
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
@@ -69,13 +70,25 @@ export function makeProfile() {
   return p;
 }
 
+function parsedOrNull(text) {
+  try {
+    return JSON.parse(text);
+  } catch {
+    return null;
+  }
+}
+
 export const dbPath = (profile) => join(profile.data, "tessaryn", "workspace.db");
 
 // Writes values into the workspace before the app starts.
-export function seedStore(profile, values) {
+// A project given under the older layout's key is stored as its cards, as
+// the app stores it, unless `asOlder` keeps it as an older version left it.
+export function seedStore(profile, values, { asOlder = false } = {}) {
   mkdirSync(join(profile.data, "tessaryn"), { recursive: true });
   for (const [key, value] of Object.entries(values)) {
-    const r = spawnSync(KV_TOOL, [dbPath(profile), "set", key], { input: value });
+    const project = !asOlder && key.startsWith(PREFIX.project) && Array.isArray(parsedOrNull(value));
+    const args = project ? ["put-project", key.slice(PREFIX.project.length)] : ["set", key];
+    const r = spawnSync(KV_TOOL, [dbPath(profile), ...args], { input: value });
     if (r.status !== 0) throw new Error(`seeding ${key}: ${r.stderr}`);
   }
 }
@@ -85,7 +98,22 @@ export function readStore(profile) {
   if (!existsSync(dbPath(profile))) return {};
   const r = spawnSync(KV_TOOL, [dbPath(profile), "dump"], { encoding: "utf8", maxBuffer: 1 << 30 });
   if (r.status !== 0) throw new Error(`reading the store: ${r.stderr}`);
-  return JSON.parse(r.stdout);
+  const values = JSON.parse(r.stdout);
+  // Each project stored as its cards is also given whole, as a project file
+  // holds it, under the key an older version stored it at.
+  for (const key of Object.keys(values)) {
+    if (!key.startsWith(PREFIX.order)) continue;
+    const file = key.slice(PREFIX.order.length);
+    values[oldProjectKey(file)] = storedProject(profile, file);
+  }
+  return values;
+}
+
+// One project as the store holds it, as a project file's JSON (null when none).
+export function storedProject(profile, file) {
+  const r = spawnSync(KV_TOOL, [dbPath(profile), "project", file], { encoding: "utf8", maxBuffer: 1 << 30 });
+  if (r.status !== 0) return null;
+  return r.stdout.replace(/\n$/, "");
 }
 
 export function openedUrls(profile) {
@@ -329,9 +357,9 @@ export class App {
 }
 
 // Starts the app on a fresh profile (optionally seeded). Call app.quit() when done.
-export async function launch({ store, ...options } = {}) {
+export async function launch({ store, asOlder = false, ...options } = {}) {
   const profile = options.profile || makeProfile();
-  if (store) seedStore(profile, store);
+  if (store) seedStore(profile, store, { asOlder });
   const app = new App(profile, options);
   await app.start();
   return app;
@@ -356,6 +384,14 @@ export async function endAsSession(app, timeout = 15000) {
   await until(gone, "the app did not end", timeout);
   await app.quit();
 }
+
+// One bridge operation sent from the page as the page sends it; resolves with the host's reply.
+export const callHost = (app, op, fields = {}) =>
+  app.exec(
+    "return window.webkit.messageHandlers.tessaryn.postMessage(JSON.stringify({ ...arguments[1], op: arguments[0] })).then(JSON.parse)",
+    op,
+    fields,
+  );
 
 // Polls until fn() is truthy (a page state that follows an asynchronous commit).
 export async function until(fn, message = "condition not reached", timeout = 5000) {

@@ -65,7 +65,9 @@ test("leaving a changed card records it, an unchanged one records nothing; a for
   Object.assign(cards[0], { full: "un deux", hist: [] });
   Object.assign(cards[2], { full: "trois", hist: [{ ts: 1, full: "trois" }] });
   const app = await start(profiles, projectStore(cards), ENV);
-  const versions = async () => app.exec("return tessaryn.ws.beats.map((c) => (c.hist || []).map((v) => v.full))");
+  // Versions are read from the disk when something reads them: here, all of them.
+  const versions = async () =>
+    app.exec("return tessaryn.ensureVersions(tessaryn.ws.beats).then(() => tessaryn.ws.beats.map((c) => (c.hist || []).map((v) => v.full)))");
 
   await clickCard(app, 0);
   assert.equal(await countButton(app), "📜 Voir l'historique (0)");
@@ -248,7 +250,7 @@ test("the list, one version, and two compared word by word; in French and Englis
   assert.equal(await app.exec("return tessaryn.ws.beats[1].hist.length"), 0);
 
   // Two versions of 60,000 words: a long comparison is finished in slices, the window answering meanwhile.
-  await app.exec("tessaryn.closeHistory(); tessaryn.openHistory(2); tessaryn.toggleCompare(0)");
+  await app.exec("tessaryn.closeHistory(); return tessaryn.openHistory(2).then(() => { tessaryn.toggleCompare(0) })");
   const started = Date.now();
   await tick(app, 1);
   const waiting = await app.exec("return document.querySelector('#editor .hv-wait')?.textContent ?? null");
@@ -309,7 +311,7 @@ test("versions far apart are compared the simpler way and the view says so; clos
   // Seeded plain, the texts are stored as the editor's lines: shown, the last one ends its line.
   const shown = (text) => text + "\n";
   const drawn = () => until(() => app.exec("return document.querySelector('#editor .hv-wait') === null"), "the comparison never ended", 60000);
-  await app.exec("tessaryn.openHistory(0)");
+  await app.exec("return tessaryn.openHistory(0)");
 
   // V1 against V2, rewritten: the simpler way, both texts whole.
   await tick(app, 0);
@@ -334,11 +336,11 @@ test("versions far apart are compared the simpler way and the view says so; clos
   await app.exec("tessaryn.closeHistory()");
 
   // Two 60,000-word versions far apart: left while being drawn, then another comparison shown whole and alone.
-  await app.exec("tessaryn.openHistory(1); tessaryn.toggleCompare(0); tessaryn.toggleCompare(1)");
+  await app.exec("return tessaryn.openHistory(1).then(() => { tessaryn.toggleCompare(0); tessaryn.toggleCompare(1) })");
   await until(() => app.exec("return document.querySelector('#editor .hv-wait') !== null && document.querySelector('#editor .hv-block') !== null"), "never seen mid-drawing", 60000);
   await (await button(app, "✕ Quitter la comparaison")).click();
   assert.match((await editorView(app)).head, /^Version V2/);
-  await app.exec("tessaryn.closeHistory(); tessaryn.openHistory(0); tessaryn.toggleCompare(0); tessaryn.toggleCompare(2)");
+  await app.exec("tessaryn.closeHistory(); return tessaryn.openHistory(0).then(() => { tessaryn.toggleCompare(0); tessaryn.toggleCompare(2) })");
   await drawn();
   // Long enough for the abandoned drawing to have gone on, had it not stopped.
   await app.exec("return new Promise((r) => { let n = 0; const f = () => (++n < 60 ? requestAnimationFrame(f) : r()); requestAnimationFrame(f); })");
@@ -362,7 +364,7 @@ test("the history in a light palette, in English; the author's words stay as wri
     ],
   });
   const app = await start(profiles, { ...projectStore(cards), "qelm:palette": "papier", "qelm:lang": "en" }, ENV);
-  await app.exec("tessaryn.openHistory(0)");
+  await app.exec("return tessaryn.openHistory(0)");
   let l = await listView(app);
   assert.equal(l.head, "History · Progression · 4 versions");
   assert.deepEqual(l.rows.map((r) => r[1]), ["0 words", "9 words", "8 words", "1 word"]);
@@ -468,14 +470,14 @@ test("the history closes when its cartouche goes: a project switch, an import, i
   };
 
   // Another project, whose card 1 stands where the open one stood.
-  await app.exec("tessaryn.openHistory(1)");
+  await app.exec("return tessaryn.openHistory(1)");
   assert.match((await listView(app)).head, /· B ·/);
   await app.exec(`const s = document.getElementById('projSel'); s.value = 'film.js'; s.dispatchEvent(new Event('change'))`);
   await until(async () => (await app.exec("return tessaryn.ws.PROJ_FILE")) === "film.js", "no switch");
   await closedOn(["X", "Y"]);
 
   // A script version shows its formatted body, in the monospaced face for a screenplay.
-  await app.exec("tessaryn.openHistory(1)");
+  await app.exec("return tessaryn.openHistory(1)");
   assert.deepEqual(
     await app.exec("const b = document.querySelector('#editor .hv-body'); return [b.className, b.innerText.trim(), getComputedStyle(b).fontFamily]"),
     ["hv-body fmtbody is-sp", "INT. CUISINE – NUIT\nMarie entre.", '"Courier New", monospace'],
@@ -489,7 +491,7 @@ test("the history closes when its cartouche goes: a project switch, an import, i
   await closedOn(["X", "Y bis"]);
 
   // Its own cartouche deleted while its history is open.
-  await app.exec("tessaryn.openHistory(0)");
+  await app.exec("return tessaryn.openHistory(0)");
   await app.exec("setTimeout(() => tessaryn.deleteCard(0), 0)");
   assert.match(await answerBox(app, true), /^Supprimer définitivement « X »/);
   await answerBox(app, false);

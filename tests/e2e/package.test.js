@@ -56,7 +56,7 @@ test("the package holds the programs, the desktop entry, icons, metadata and man
   assert.equal(field("Architecture"), execFileSync("dpkg", ["--print-architecture"], { encoding: "utf8" }).trim());
   // Computed from what the binaries link, plus what is read at run time.
   const depends = field("Depends");
-  for (const dep of [/libwebkit2gtk-4\.1-0/, /libgtk-3-0/, /libsqlite3-0/, /libc6/, /fonts-dejavu-core/, /hunspell-fr/])
+  for (const dep of [/libwebkit2gtk-4\.1-0/, /libgtk-3-0/, /libsqlite3-0/, /libc6/, /fonts-dejavu-core/, /fonts-liberation2/, /hunspell-fr/])
     assert.match(depends, dep);
   assert.match(field("Recommends"), /gstreamer1\.0-plugins-good/);
 
@@ -123,6 +123,7 @@ test("the installed programs answer --version and --help, and refuse what they d
     ["tessaryn-book", ["--version"], 0, new RegExp(`^tessaryn-book ${version}\\n$`)],
     ["tessaryn-kv", ["--help"], 0, /Exit status: 0 success/],
     ["tessaryn-book", ["--help"], 0, /--out FILE/],
+    ["tessaryn-book", ["--help"], 0, /--layout manuscript\|screenplay\|play/],
   ];
   for (const [name, args, status, out] of cases) {
     const r = run(bin(name), args, { DISPLAY: "" });
@@ -206,7 +207,7 @@ test("screenshots for the software centre", async () => {
   try {
     await app.exec("tessaryn.selectCard(1)");
     await app.screenshot("screenshots/main-screen");
-    await app.exec("tessaryn.selectCard(1); tessaryn.openHistory(1); tessaryn.toggleCompare(0); tessaryn.toggleCompare(1)");
+    await app.exec("tessaryn.selectCard(1); return tessaryn.openHistory(1).then(() => { tessaryn.toggleCompare(0); tessaryn.toggleCompare(1) })");
     await app.screenshot("screenshots/history");
   } finally {
     await app.quit();

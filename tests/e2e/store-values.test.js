@@ -2,7 +2,7 @@
 // surrogates, long values edited as splices, projects that arrive after start.
 import assert from "node:assert/strict";
 import { after, test } from "node:test";
-import { cleanup, launch, readStore, until } from "./harness.js";
+import { cleanup, launch, makeProfile, readStore, seedStore, until } from "./harness.js";
 
 const profiles = [];
 after(() => profiles.forEach(cleanup));
@@ -20,7 +20,7 @@ test("text with U+0000 and lone surrogates is stored as the page keeps it", asyn
   // In a project, JSON carries a lone surrogate as an escape: kept exactly.
   const kept = await app.exec(`
     tessaryn.ws.beats[0].t = 'a\\u0000b\\ud800c';
-    return tessaryn.save().then((ok) => [ok, tessarynStore.getItem('qelm:ovr:nouveau-projet.js')]);`);
+    return tessaryn.save().then((ok) => [ok, tessarynStore.getItem('qelm:card:nouveau-projet.js:c_starter')]);`);
   assert.equal(kept[0], true);
   // A raw value cannot hold one: it becomes U+FFFD here and in the page's copy alike.
   const raw = await app.exec(`const s = tessarynStore;
@@ -29,7 +29,7 @@ test("text with U+0000 and lone surrogates is stored as the page keeps it", asyn
   assert.deepEqual(raw, [[true, true], "ailleurs\ufffd", "\ufffd", "nouveau-projet.js"]);
   await app.quit();
   const stored = readStore(app.profile);
-  assert.equal(stored["qelm:ovr:nouveau-projet.js"], kept[1], "the page's copy is the stored one");
+  assert.equal(stored["qelm:card:nouveau-projet.js:c_starter"], kept[1], "the page's copy is the stored one");
   assert.equal(JSON.parse(stored["qelm:ovr:nouveau-projet.js"])[0].t, "a\u0000b\ud800c");
   assert.equal(stored["qelm:cur\u0000x"], "ailleurs\ufffd");
   assert.equal(stored["qelm:pseudo"], "\ufffd");
@@ -38,9 +38,9 @@ test("text with U+0000 and lone surrogates is stored as the page keeps it", asyn
 
 test("edits of a long value travel as splices and the store ends exactly as the page", async () => {
   const base = JSON.stringify(novel(30, 3000));
-  const app = await start({ store: { "qelm:ovr:nouveau-projet.js": base } });
+  const app = await start({ store: { "qelm:notes2:long.js": base } });
   const expected = await app.exec(`
-    const key = 'qelm:ovr:nouveau-projet.js', s = tessarynStore;
+    const key = 'qelm:notes2:long.js', s = tessarynStore;
     let v = s.getItem(key);
     const edits = [
       (v) => v.slice(0, 10) + '😀' + v.slice(10),
@@ -55,57 +55,72 @@ test("edits of a long value travel as splices and the store ends exactly as the 
     return s.flush().then(() => s.getItem(key));`);
   assert.equal(expected.includes("\ud800"), false);
   await app.quit();
-  assert.equal(readStore(app.profile)["qelm:ovr:nouveau-projet.js"], expected);
+  assert.equal(readStore(app.profile)["qelm:notes2:long.js"], expected);
 });
 
-test("a project opened from the store and written at once, or once it has settled, is stored exactly as the page holds it", async () => {
+test("a project opened from the store, or from the layout an older version left, is stored exactly as the page holds it", async () => {
   const key = "qelm:ovr:nouveau-projet.js";
   const cards = novel(12, 2000).map((c, i) => ({
     id: c.id, p: "I", t: c.t, r: "", s: "[ÉCRIT]", x: "", full: c.full,
     hist: [{ ts: 1000 + i, full: "<div>ancien « été » ’ 😀 \"cité\"</div>" }],
   }));
   for (const [form, text] of [["as the page writes it", JSON.stringify(cards)], ["spaced out", JSON.stringify(cards, null, 1)]]) {
-    for (const settled of [false, true]) {
-      const label = `${form}, ${settled ? "settled" : "at once"}`;
-      const app = await start({ store: { [key]: text } });
-      if (settled) await until(async () => !(await app.exec("return tessaryn.adopting()")), `${label}: still matching`, 10000);
+    for (const asOlder of [false, true]) {
+      const label = `${form}, ${asOlder ? "older layout" : "as cards"}`;
+      const app = await start({ store: { [key]: text }, asOlder });
       const expected = await app.exec(`const b = tessaryn.ws.beats;
         b[5].full += '<div>ajout ✓</div>';
-        b[0].hist.unshift({ ts: 5, full: 'v' });
-        return tessaryn.save().then(() => { b[11].t = 'fin'; return tessaryn.save(); })
-          .then((ok) => [ok, JSON.stringify(b)]);`);
+        return tessaryn.ensureVersions(b.slice(0, 1)).then(() => {
+          b[0].hist.unshift({ ts: 5, full: 'v' });
+          return tessaryn.save();
+        }).then(() => { b[11].t = 'fin'; return tessaryn.save(); })
+          .then((ok) => tessaryn.ensureVersions(b).then(() => [ok, JSON.stringify(b)]));`);
       assert.equal(expected[0], true, label);
       await app.quit();
-      assert.equal(readStore(app.profile)[key], expected[1], label);
+      const stored = readStore(app.profile);
+      assert.equal(stored[key], expected[1], label);
+      assert.equal(Object.keys(stored).filter((k) => k.startsWith("qelm:order:")).length, 1, label + ": converted");
     }
   }
 });
 
-test("other projects arrive after start, whole, without being asked", async () => {
-  const other = JSON.stringify(novel(20, 2000));
+test("other projects stay on disk until asked for, then arrive whole", async () => {
+  const other = novel(20, 2000);
   const idx = [
     { name: "Un", file: "un.js" },
     { name: "Autre", file: "autre.js" },
   ];
   const app = await start({
-    store: { "qelm:idx": JSON.stringify(idx), "qelm:cur": "un.js", "qelm:ovr:un.js": JSON.stringify(novel(2, 10)), "qelm:ovr:autre.js": other },
+    store: {
+      "qelm:idx": JSON.stringify(idx),
+      "qelm:cur": "un.js",
+      "qelm:ovr:un.js": JSON.stringify(novel(2, 10)),
+      "qelm:ovr:autre.js": JSON.stringify(other),
+      "qelm:uncounted": "[]", // counted already: nothing reads it after start
+    },
   });
-  assert.ok(await app.exec("return tessarynStore.keys().includes('qelm:ovr:autre.js')"));
-  assert.equal(await app.exec("return tessarynStore.whenLoaded('qelm:ovr:autre.js').then(() => tessarynStore.getItem('qelm:ovr:autre.js'))"), other);
-  assert.equal(await app.exec("return tessarynStore.whenLoaded('qelm:ovr:absent.js')"), true);
+  const card = "qelm:card:autre.js:c_19";
+  assert.deepEqual(await app.exec(`return [tessarynStore.keys().includes('${card}'), tessarynStore.getItem('${card}')]`), [true, null]);
+  const read = await app.exec(`return tessarynStore.whenLoaded('${card}').then(() => JSON.parse(tessarynStore.getItem('${card}')))`);
+  assert.equal(read.full, other[19].full);
+  assert.equal(await app.exec("return tessarynStore.whenLoaded('qelm:order:absent.js')"), true);
   await app.quit();
 });
 
-test("a card whose stored versions are not JSON: the project opens and says so, and the rest is kept", async () => {
+test("a card whose stored versions are not JSON: the project opens, its history says so, and the rest is kept", async () => {
   const key = "qelm:ovr:nouveau-projet.js";
   const good = { id: "b", p: "I", t: "Lisible", r: "", s: "[ÉCRIT]", x: "", full: "<div>deux</div>", hist: [{ ts: 1, full: "<div>ancienne</div>" }] };
-  const text = '[{"id":"a","p":"I","t":"Abîmée","r":"","s":"[ÉCRIT]","x":"","full":"<div>un</div>","hist":[{"ts":1,"full":"\\x"}]},' + JSON.stringify(good) + "]";
-  const app = await start({ store: { [key]: text } });
+  const damaged = { id: "a", p: "I", t: "Abîmée", r: "", s: "[ÉCRIT]", x: "", full: "<div>un</div>", hist: [] };
+  const profile = makeProfile();
+  seedStore(profile, { [key]: JSON.stringify([damaged, good]), "qelm:vers:nouveau-projet.js:a": '[{"ts":1,"full":"\\x"}]' });
+  const app = await start({ profile });
   assert.deepEqual(await app.exec("return tessaryn.ws.beats.map((c) => [c.t, c.full])"), [["Abîmée", "<div>un</div>"], ["Lisible", "<div>deux</div>"]]);
-  // Matching the cards with their stored text reads them: the author is told as the project opens.
-  await until(async () => (await app.exec("return document.getElementById('save').textContent")) === "⚠ les versions d'une cartouche étaient illisibles", "nothing said");
-  // Its history holds only the text recorded on opening it.
-  await app.exec("tessaryn.openHistory(0)");
+  // Its history is read as it opens: the author is told, and it holds only the text recorded on opening it.
+  await app.exec(`window.__said = [];
+    new MutationObserver(() => __said.push(document.getElementById('save').textContent))
+      .observe(document.getElementById('save'), { childList: true, characterData: true, subtree: true });`);
+  await app.exec("return tessaryn.openHistory(0)");
+  await until(async () => (await app.exec("return __said")).includes("⚠ les versions d'une cartouche étaient illisibles"), "nothing said");
   await until(async () => (await app.exec("return document.querySelectorAll('#list .hl-entry').length")) === 1, "the list is not the one recorded text");
   const saved = await app.exec("tessaryn.ws.beats[1].full += '<div>trois</div>'; return tessaryn.save()");
   assert.equal(saved, true);

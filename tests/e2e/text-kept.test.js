@@ -216,7 +216,7 @@ test("a project stored with plain texts opens with every character; rich texts a
   );
   await app.driver.findElement(By.css(".hl-close")).click();
   await until(() => app.exec("return tessaryn.ws.histCard === null && !!document.getElementById('e_full')"), "history still open");
-  const read = await app.exec("return tessaryn.ws.beats.map((c) => c.hist.map((v) => v.full))");
+  const read = await app.exec("return tessaryn.ensureVersions(tessaryn.ws.beats).then(() => tessaryn.ws.beats.map((c) => c.hist.map((v) => v.full)))");
   assert.deepEqual(read, [[markup, "<div>a&lt;b</div>"], [rich]]);
 
   // Stored converted with the next save; the rich card exactly as it was.

@@ -3,6 +3,9 @@
 window manager runs:
   x11-input.py close WINDOW         the title bar's close button (WM_DELETE_WINDOW)
   x11-input.py key WINDOW KEYSYM    gives the window the keyboard and presses one key
+  x11-input.py minimise WINDOW      takes the window off the screen, as a minimise does
+  x11-input.py restore WINDOW       puts it back and gives it the keyboard
+  x11-input.py unfocus WINDOW       gives the keyboard to the screen's root instead
 WINDOW is an X window id (decimal or 0x…)."""
 
 import ctypes
@@ -20,6 +23,10 @@ x11.XKeysymToKeycode.restype = ctypes.c_ubyte
 x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
 x11.XRaiseWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XUnmapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
@@ -62,6 +69,16 @@ def main():
         x11.XSync(display, 0)
         xtst.XTestFakeKeyEvent(display, code, 1, 0)
         xtst.XTestFakeKeyEvent(display, code, 0, 0)
+    elif command == "minimise":
+        # With no window manager, GTK takes an unmap it did not ask for as iconified.
+        x11.XUnmapWindow(display, window)
+    elif command == "restore":
+        x11.XMapWindow(display, window)
+        x11.XSync(display, 0)
+        x11.XRaiseWindow(display, window)
+        x11.XSetInputFocus(display, window, REVERT_TO_PARENT, 0)
+    elif command == "unfocus":
+        x11.XSetInputFocus(display, 0, REVERT_TO_PARENT, 0)
     else:
         sys.exit(__doc__)
     x11.XSync(display, 0)

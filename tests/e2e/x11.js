@@ -57,6 +57,12 @@ export function pressKey(id, keysym) {
   execFileSync("python3", [INPUT, "key", String(id), keysym]);
 }
 
+// "minimise", "restore" (back on the screen with the keyboard) or "unfocus"
+// (the keyboard given to no window, as when the author works in another).
+export function windowInput(id, command) {
+  execFileSync("python3", [INPUT, command, String(id)]);
+}
+
 export function screenshotWindow(id, name) {
   mkdirSync(ARTIFACTS, { recursive: true });
   const file = join(ARTIFACTS, name + ".png");

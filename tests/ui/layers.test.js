@@ -30,14 +30,18 @@ function stripComments(source) {
   return source.replace(/\/\*[\s\S]*?\*\//g, "").replace(/(^|[^:\\])\/\/.*$/gm, "$1");
 }
 
+// Packages from npm the page bundles: a parser needs no page either.
+const PACKAGES = new Set(["markdown-it", "markdown-it-mark"]);
+
 function importsOf(mod) {
   const source = readFileSync(join(UI, mod), "utf8");
   const specs = [...source.matchAll(/^\s*(?:import|export)\s[^;]*?from\s+"([^"]+)"/gm)].map((m) => m[1]);
   specs.push(...[...source.matchAll(/^\s*import\s+"([^"]+)"/gm)].map((m) => m[1]));
   specs.push(...[...source.matchAll(/\bimport\(\s*"([^"]+)"\s*\)/g)].map((m) => m[1]));
-  return specs.map((spec) => {
+  return specs.flatMap((spec) => {
+    if (PACKAGES.has(spec)) return [];
     assert.ok(spec.startsWith("."), `${mod} imports "${spec}": the page uses its own modules only`);
-    return relative(UI, resolve(dirname(join(UI, mod)), spec));
+    return [relative(UI, resolve(dirname(join(UI, mod)), spec))];
   });
 }
 

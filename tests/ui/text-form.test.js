@@ -3,11 +3,9 @@
 // value is taken for plain only when it holds no tag the editors write.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { holdsEditorTag, plainToMarkup, storedMarkup, storedVersionsInMarkup, versionsInMarkup } from "../../ui/model/text-form.js";
+import { holdsEditorTag, plainToMarkup, storedMarkup, versionsInMarkup } from "../../ui/model/text-form.js";
 import { normCard } from "../../ui/model/records.js";
 import { buildFromDoc } from "../../ui/model/manuscript.js";
-import { parseProject, unreadVersions } from "../../ui/model/unread-versions.js";
-import { projectJSON, projectValue } from "../../ui/model/project-json.js";
 
 test("plain text becomes one div per line with its characters escaped", () => {
   const cases = [
@@ -96,33 +94,5 @@ test("every way a card comes in gives its text and versions as markup", () => {
   assert.deepEqual(fromFile.hist, [{ ts: 1, full: "<div>a&lt;b</div>" }, { ts: 0, full: "<div>x</div>" }]);
   assert.equal(normCard({ texte: "x & y" }).full, "<div>x &amp; y</div>", "the older key too");
 
-  const [stored] = parseProject(JSON.stringify([old])).map(normCard);
-  assert.equal(stored.full, "<div>a&lt;b</div>");
-  assert.ok(unreadVersions(stored), "versions left unread at opening");
-  assert.deepEqual(stored.hist, fromFile.hist, "unread versions are converted when read");
-  assert.deepEqual(JSON.parse(projectJSON([stored]))[0].hist, fromFile.hist, "and stored converted");
 });
 
-test("a stored project is written as its cards give it: versions stored plain converted, the others left unread", () => {
-  // [versions as stored, all of them markup already]
-  const cases = [
-    [[], true],
-    [[{ ts: 1, full: "" }, { ts: 0, full: "<div>a</div>" }], true],
-    [[{ ts: 2, full: 'Un<div class="el-x">deux</div>' }, { ts: 1, full: "x<br>y" }], true],
-    [[{ ts: 1, full: "<div>a</div>" }, { ts: 0, full: "a<b" }], false],
-    [[{ ts: 1, full: "a<b" }, { ts: 0, full: "<div>a</div>" }], false],
-    [[{ full: "«\"guillemets\"» \\ fin" , ts: 3 }], false],
-  ];
-  for (const [hist, markup] of cases) {
-    const text = JSON.stringify([{ id: "a", full: "<div>x</div>", hist }, { id: "b", full: "<div>y</div>", hist: [{ ts: 9, full: "<div>z</div>" }] }]);
-    const at = text.indexOf('"hist":') + 7;
-    assert.equal(storedVersionsInMarkup(text, at, text.indexOf(',{"id":"b"')), markup, JSON.stringify(hist));
-    const cards = parseProject(text).map(normCard);
-    cards[1].full += "!";
-    const written = projectValue(cards).text();
-    assert.equal(unreadVersions(cards[0]) !== null, markup, "written without reading them when they are markup");
-    assert.ok(unreadVersions(cards[1]), "another card's versions stay unread");
-    assert.equal(written, JSON.stringify(cards), JSON.stringify(hist));
-    assert.deepEqual(JSON.parse(written)[0].hist, versionsInMarkup(hist));
-  }
-});

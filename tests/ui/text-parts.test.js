@@ -83,7 +83,6 @@ test("any sequence of edits gives the parts joined and the counts of the whole t
       const got = parts.update(list);
       const whole = list.join("");
       assert.equal(got.full, whole, `seed ${seed}, step ${step}`);
-      assert.equal(got.json, JSON.stringify(whole), `seed ${seed}, step ${step}`);
       assert.deepEqual({ words: got.words, valid: got.valid }, countOf(whole), `seed ${seed}, step ${step}`);
     }
     assert.ok(calls.whole < 150, `seed ${seed}: counted whole ${calls.whole} times of 300`);
@@ -121,13 +120,4 @@ test("a loose part, or many parts at once, makes the whole text counted again", 
     assert.equal(calls.whole, 1, name);
     assert.equal(got.words, countOf(next.join("")).words, name);
   }
-});
-
-test("the text's JSON is its parts' spliced, and unknown while a surrogate pair could straddle two parts", () => {
-  const { parts } = counted();
-  const list = ["<div>a</div>", "<div>🎬</div>", "<div>b</div>"];
-  assert.equal(parts.reset(list, list.join("")).json, JSON.stringify(list.join("")));
-  const halves = ["<div>a</div>", "x\ud83c", "\udfac", "<div>b</div>"];
-  assert.equal(parts.update(halves).json, null);
-  assert.equal(parts.update(list).json, JSON.stringify(list.join("")));
 });

@@ -3,6 +3,7 @@
 // Success is told only once the file is there.
 import { call } from "../platform/bridge.js";
 import { bookModel, bookModelJSON } from "../model/book.js";
+import { pdfBookModel } from "../model/book-pdf.js";
 import { flash } from "../toolkit/flash.js";
 import { alertT } from "../toolkit/dialogs.js";
 import { errorText } from "../toolkit/error-texts.js";
@@ -13,15 +14,17 @@ const DONE = {
   epub: "EPUB exporté ✓ → dossier Téléchargements",
   docx: "Word (.docx) exporté ✓ → dossier Téléchargements",
   odt: "ODT exporté ✓ → dossier Téléchargements",
+  pdf: "PDF exporté ✓ → dossier Téléchargements",
 };
 
 // Resolves with the host's answer ({ ok, name, path } or { ok: false, error }),
-// or null when there was nothing to export.
-export async function exportBook(format, title, author, mode, formatBody) {
+// or null when there was nothing to export. `pdf` holds the PDF's choices
+// ({ paper, titlePage }).
+export async function exportBook(format, title, author, mode, formatBody, pdf) {
   const kind = Object.hasOwn(DONE, format) ? format : "epub";
   let model;
   try {
-    model = bookModel(kind, title, author, mode, formatBody);
+    model = kind === "pdf" ? pdfBookModel(title, author, mode, pdf) : bookModel(kind, title, author, mode, formatBody);
   } catch (e) {
     alertT(FAILED_TEXT + String(e?.message || e));
     return { ok: false, error: { code: "unknown", detail: String(e?.message || e) } };
@@ -39,7 +42,7 @@ export async function exportBook(format, title, author, mode, formatBody) {
   } finally {
     done();
   }
-  if (saved?.ok) flash(DONE[kind]);
+  if (saved?.ok) flash(saved.notice ? DONE[kind] + " — " + errorText(saved.notice) : DONE[kind]);
   else alertT(FAILED_TEXT + errorText(saved?.error));
   return saved;
 }

@@ -6,6 +6,7 @@ import { ws } from "../model/state.js";
 import { save } from "../model/storage.js";
 import { cardId, groupLabel } from "../model/records.js";
 import { histSnap } from "../model/versions.js";
+import { logWriting } from "../model/writing-log.js";
 import { placeBefore, placeInSection, sectionsOf } from "../model/order.js";
 import { flash } from "../toolkit/flash.js";
 import { uiPrompt } from "../toolkit/dialogs.js";
@@ -119,7 +120,9 @@ export function cardShiftSection(dir) {
 // A content edit: the record is written at once, the cards refreshed lightly.
 export function editCard(card, changes) {
   if (!ws.beats.includes(card)) return Promise.resolve(false);
+  const before = card.full;
   Object.assign(card, changes);
+  if ("full" in changes) logWriting(card, before);
   emit(EV.CARD_EDITED, { card });
   return save(card);
 }

@@ -6,11 +6,13 @@ import { EV } from "../platform/events.js";
 import { ws } from "../model/state.js";
 import { PROJTYPES, cardId, curProjType, newProjectFile, normCard, slug } from "../model/records.js";
 import { idxSave, save } from "../model/storage.js";
+import { ensureVersions } from "../model/card-store.js";
 import { currentEntry, makeCurrent } from "../model/workspace.js";
 import { afterPaint } from "../toolkit/dom.js";
 import { flash } from "../toolkit/flash.js";
 import { alertT, confirmT } from "../toolkit/dialogs.js";
 import { errorText } from "../toolkit/error-texts.js";
+import { working } from "../toolkit/working.js";
 import { snapshotBefore } from "./snapshot-before.js";
 
 // The project's own name, not the header's display of it: the header is
@@ -24,7 +26,12 @@ export function projName() {
 // the host's answer ({ok, name} or {ok: false, error}).
 export async function dl(text, name, type = "application/json") {
   void type; // the host writes the bytes as given; the name's extension tells the type
-  return call("download.save", { name, text });
+  const done = working("enregistrement du fichier…");
+  try {
+    return await call("download.save", { name, text });
+  } finally {
+    done();
+  }
 }
 
 // A project file's text: the format every .json export writes.
@@ -38,6 +45,7 @@ function projectText() {
 
 async function exportProject() {
   try {
+    if (!(await ensureVersions(ws.beats))) return { ok: false, error: { code: "versionsUnreadable" } };
     return await dl(projectText(), slug(projName()) + ".json", "application/json");
   } catch (e) {
     return { ok: false, error: { code: "bridgeFailed", detail: String(e?.message || e) } };

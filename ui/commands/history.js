@@ -4,6 +4,7 @@ import { emit } from "../platform/hub.js";
 import { EV } from "../platform/events.js";
 import { ws } from "../model/state.js";
 import { chronos, delVer, histSnap, hv, restoreVer } from "../model/versions.js";
+import { ensureVersions, versionsHere } from "../model/card-store.js";
 import { flash } from "../toolkit/flash.js";
 import { confirmT } from "../toolkit/dialogs.js";
 import { snapshotBefore } from "./snapshot-before.js";
@@ -12,9 +13,13 @@ const changed = () => emit(EV.CARDS_CHANGED);
 
 // Opens the history of the cartouche at `i`, selecting it without the
 // snapshot a click takes of the card left, and recording it (unforced).
-export function openHistory(i) {
+export async function openHistory(i) {
   const card = ws.beats[i];
   if (!card) return;
+  // Its versions come from the disk first: the history shows them all.
+  if (!versionsHere([card])) await ensureVersions([card]);
+  i = ws.beats.indexOf(card);
+  if (i < 0) return;
   ws.sel = i;
   histSnap(false, card);
   ws.histCard = card;

@@ -5,6 +5,9 @@ import { EV } from "../platform/events.js";
 import { ws } from "../model/state.js";
 import { DEFAULT_NAME, PROJTYPES, newProjectFile, normCard, slug } from "../model/records.js";
 import { idxSave } from "../model/storage.js";
+import { removeProject } from "../model/card-store.js";
+import { forgetLog } from "../model/writing-log.js";
+import { KEY } from "../platform/keys.js";
 import { currentEntry, loadProject, makeCurrent, projectArrived } from "../model/workspace.js";
 import { flash } from "../toolkit/flash.js";
 import { alertT, confirmT, uiPrompt } from "../toolkit/dialogs.js";
@@ -54,7 +57,8 @@ export async function deleteProject() {
   await snapshotBefore("suppression-projet");
   // The author may have switched project while the copies were being written.
   if (ws.PROJ_FILE !== file) return;
-  kv.removeItem("qelm:ovr:" + file);
+  removeProject(file);
+  forgetLog(file);
   ws.PROJ_LIST = ws.PROJ_LIST.filter((e) => e.file !== file);
   if (ws.PROJ_LIST.length === 0) {
     const fresh = slug(DEFAULT_NAME) + ".js";
@@ -64,7 +68,7 @@ export async function deleteProject() {
     makeCurrent(fresh, freshCards());
   } else {
     idxSave();
-    const next = ws.PROJ_LIST.some((e) => e.file === kv.getItem("qelm:cur")) ? kv.getItem("qelm:cur") : ws.PROJ_LIST[0].file;
+    const next = ws.PROJ_LIST.some((e) => e.file === kv.getItem(KEY.current)) ? kv.getItem(KEY.current) : ws.PROJ_LIST[0].file;
     await openProject(next);
   }
   flash("projet supprimé");

@@ -18,6 +18,7 @@ const REASONS = {
   "import-document": "avant l'import d'un document",
   "restauration-version": "avant la restauration d'une version",
   "avant-restauration": "avant une restauration",
+  conversion: "avant la conversion de l'atelier",
 };
 
 export const reasonText = (word) => (Object.hasOwn(REASONS, word) ? REASONS[word] : String(word ?? ""));

@@ -2,13 +2,14 @@
 // OpenDocument), built from the current project. The native writer turns
 // this model into the file; books are always written in French.
 import * as kv from "../platform/kv.js";
+import { KEY } from "../platform/keys.js";
 import { ws } from "./state.js";
 import { groupLabel } from "./records.js";
 import { sectionsOf } from "./order.js";
 import { esc } from "./esc.js";
 import { _htmlRuns } from "./book-runs.js";
 
-export const FORMATS = ["epub", "docx", "odt"];
+export const FORMATS = ["epub", "docx", "odt", "pdf"];
 export const CHAPTER_MODES = ["card", "section"];
 
 export function bookTitle() {
@@ -18,7 +19,7 @@ export function bookTitle() {
 
 // The pen name of the preferences, as the export dialog's default author.
 export function penName() {
-  return String(kv.getItem("qelm:pseudo") ?? "").trim();
+  return String(kv.getItem(KEY.penName) ?? "").trim();
 }
 
 const xesc = (value) => esc(String(value ?? ""));

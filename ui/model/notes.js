@@ -6,8 +6,9 @@ import { emit } from "../platform/hub.js";
 import { EV } from "../platform/events.js";
 import { ws } from "./state.js";
 import { lsGet } from "./storage.js";
+import { PREFIX } from "../platform/keys.js";
 
-export const NOTES_PREFIX = "qelm:notes2:";
+export const NOTES_PREFIX = PREFIX.notes;
 export const NOTE_FIELDS = ["t", "s", "x"];
 export const NEW_NOTE_STATUS = "[À DÉVELOPPER]";
 

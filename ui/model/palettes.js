@@ -1,5 +1,6 @@
 // The six palettes and the author's choice among them.
 import * as kv from "../platform/kv.js";
+import { KEY as STORED } from "../platform/keys.js";
 import { emit } from "../platform/hub.js";
 import { EV } from "../platform/events.js";
 
@@ -13,7 +14,7 @@ export const PALETTES = [
 ];
 
 export const DEFAULT_PALETTE = "encre";
-const KEY = "qelm:palette";
+const KEY = STORED.palette;
 
 export const currentPalette = () => kv.getItem(KEY) || DEFAULT_PALETTE;
 
@@ -21,7 +22,7 @@ export const currentPalette = () => kv.getItem(KEY) || DEFAULT_PALETTE;
 export function storedPalette() {
   const id = kv.getItem(KEY);
   if (id) return id;
-  return kv.getItem("qelm:theme") === "light" ? "brume" : DEFAULT_PALETTE;
+  return kv.getItem(STORED.theme) === "light" ? "brume" : DEFAULT_PALETTE;
 }
 
 export function setPalette(id) {

@@ -1,8 +1,7 @@
 // The records every part of the workshop shares: cartouches, project index
 // entries, statuses, project types and the starter content.
 import { ws } from "./state.js";
-import { carryVersions } from "./unread-versions.js";
-import { storedMarkup, storedVersionsInMarkup, versionsInMarkup } from "./text-form.js";
+import { storedMarkup, versionsInMarkup } from "./text-form.js";
 
 export const STATUTS = ["[ÉCRIT]", "[ESQUISSÉ]", "[À DÉVELOPPER]", "[À AJOUTER]"];
 
@@ -46,13 +45,8 @@ export function normCard(o) {
     s: src.s || "[À DÉVELOPPER]",
     x: src.x || "",
     full: storedMarkup(src.full || src.texte || ""),
-    hist: null,
+    hist: Array.isArray(src.hist) ? versionsInMarkup(src.hist) : [],
   };
-  // Unread versions are converted when they are read: opening a project
-  // parses none of them. Those stored plain are written converted at the
-  // next save of their card; the others are written back as they are stored.
-  const carried = carryVersions(src, card, versionsInMarkup, storedVersionsInMarkup);
-  if (!carried) card.hist = Array.isArray(src.hist) ? versionsInMarkup(src.hist) : [];
   return card;
 }
 

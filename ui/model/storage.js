@@ -4,9 +4,9 @@ import * as kv from "../platform/kv.js";
 import { emit } from "../platform/hub.js";
 import { EV } from "../platform/events.js";
 import { ws } from "./state.js";
+import { KEY, PREFIX, oldProjectKey, orderKey } from "../platform/keys.js";
 import { DEFAULT_FILE, slug } from "./records.js";
-import { projectValue } from "./project-json.js";
-import { unreadVersions } from "./unread-versions.js";
+import { saveProject } from "./card-store.js";
 
 // Told once per run of refusals, not at every keystroke of it.
 kv.setRefusalHandler((reason) => emit(EV.SAVE_REFUSED, { reason }));
@@ -36,28 +36,19 @@ function markDirty(flag) {
 export function projSave(edited = null) {
   if (!ws.PROJ_FILE) return Promise.resolve(false);
   markDirty("projDirty");
-  const value = projectValue(ws.beats, edited);
-  return kv.setItem("qelm:ovr:" + ws.PROJ_FILE, value, value.edit);
+  return saveProject(ws.PROJ_FILE, ws.beats, edited);
 }
 
-// A project stored whole under `file` for the first time (a new, imported
-// or restored one). Resolves as projSave; `written` is the text stored, or
-// null when it went as a project value (cards with versions still unread:
-// writing them as text would read them all).
+// A project stored under `file` for the first time (a new, imported or
+// restored one). Resolves as projSave.
 export function storeNewProject(file, cards) {
   markDirty("projDirty");
-  const key = "qelm:ovr:" + file;
-  if (cards.some((card) => unreadVersions(card))) {
-    const value = projectValue(cards);
-    return { written: null, committed: kv.setItem(key, value, value.edit) };
-  }
-  const text = JSON.stringify(cards);
-  return { written: text, committed: kv.setItem(key, text) };
+  return saveProject(file, cards);
 }
 
 export function idxSave() {
   markDirty("indexDirty");
-  return kv.setItem("qelm:idx", JSON.stringify(ws.PROJ_LIST));
+  return kv.setItem(KEY.index, JSON.stringify(ws.PROJ_LIST));
 }
 
 // Announced only once the write is on disk. `edited` as for projSave.
@@ -73,23 +64,24 @@ export function save(edited = null) {
 }
 
 const nonEmptyList = (v) => Array.isArray(v) && v.length > 0;
+const stored = (file) => kv.getItem(orderKey(file)) !== null || kv.getItem(oldProjectKey(file)) !== null;
 
 export function migrate() {
   try {
-    if (kv.getItem("qelm:migrated2") !== null) return;
-    const single = lsGet("qelm");
-    if (nonEmptyList(single) && kv.getItem("qelm:ovr:" + DEFAULT_FILE) === null) {
-      kv.setItem("qelm:ovr:" + DEFAULT_FILE, JSON.stringify(single));
-    }
-    const meta = lsGet("qelm:meta");
+    if (kv.getItem(KEY.oldMigrated) !== null) return;
+    // Into the layout that followed (one value per project), which is read
+    // as it is and written as its cards at the next save.
+    const single = lsGet(KEY.oldSingle);
+    if (nonEmptyList(single) && !stored(DEFAULT_FILE)) kv.setItem(oldProjectKey(DEFAULT_FILE), JSON.stringify(single));
+    const meta = lsGet(KEY.oldMeta);
     if (meta && typeof meta === "object" && Array.isArray(meta.list)) {
       for (const p of meta.list) {
-        const cards = lsGet("qelm:p:" + p.id);
-        const key = "qelm:ovr:" + slug(p.name) + ".js";
-        if (nonEmptyList(cards) && kv.getItem(key) === null) kv.setItem(key, JSON.stringify(cards));
+        const cards = lsGet(PREFIX.oldProject + p.id);
+        const file = slug(p.name) + ".js";
+        if (nonEmptyList(cards) && !stored(file)) kv.setItem(oldProjectKey(file), JSON.stringify(cards));
       }
     }
-    kv.setItem("qelm:migrated2", "1");
+    kv.setItem(KEY.oldMigrated, "1");
   } catch {
     // Left without its marker: it runs again at the next start.
   }

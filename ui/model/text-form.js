@@ -54,19 +54,3 @@ export function versionsInMarkup(hist) {
   return out ?? hist;
 }
 
-const FULL_KEY = '"full":"';
-
-// Whether every version text in a stored versions list (its JSON as the page
-// writes it, text.slice(from, to)) holds an editor tag or is empty: reading it
-// then converts nothing, and it may be written back as it is stored. Nothing
-// is parsed; each text is looked at as a slice of the stored text.
-export function storedVersionsInMarkup(text, from, to) {
-  for (let at = text.indexOf(FULL_KEY, from); at !== -1 && at < to; ) {
-    const start = at + FULL_KEY.length;
-    const next = text.indexOf(FULL_KEY, start);
-    const end = next === -1 || next > to ? to : next;
-    if (text.charCodeAt(start) !== 0x22 && !EDITOR_TAG.test(text.slice(start, end))) return false;
-    at = next;
-  }
-  return true;
-}

@@ -17,27 +17,13 @@ export const endsItsLine = (part) => LINE_PART.test(part) && !SWALLOWS.test(part
 // counting the whole text.
 const MAX_COUNTED = 64;
 
-// A part's JSON without its quotes. The text's JSON is its parts' joined,
-// unless a surrogate pair could straddle two parts (JSON writes a lone half
-// as an escape): a part whose ends could be half a pair leaves it unknown.
-const body = (part) => JSON.stringify(part).slice(1, -1);
-const isHalf = (c) => c >= 0xd800 && c <= 0xdfff;
-const pairSafe = (part) => !part || (!isHalf(part.charCodeAt(0)) && !isHalf(part.charCodeAt(part.length - 1)));
-
 // `measure(part)` and `measureWhole(text)` give { words, valid }. What it
-// gives: { full, json, jsonEdit, words, valid }, `json` being
-// JSON.stringify(full) or null when not known, and `jsonEdit` how it differs
-// from the JSON given before: { base, at, removed, insert } (`insert` in
-// place of `removed` at `at` in `base`), or null.
+// gives: { full, words, valid }.
 export function makeTextParts(measure, measureWhole) {
   let parts = null; // null: nothing read yet
-  let bodies = []; // each part's JSON without quotes
   let full = "";
-  let json = "";
   let counts = { words: 0, valid: 0 };
   let loose = 0; // parts that do not end their line
-  let unsafe = 0; // parts whose ends could be half a surrogate pair
-  let jsonEdit = null; // how `json` differs from the one before it
 
   const looseIn = (list, from, to) => {
     let n = 0;
@@ -45,23 +31,14 @@ export function makeTextParts(measure, measureWhole) {
     return n;
   };
 
-  const unsafeIn = (list, from, to) => {
-    let n = 0;
-    for (let k = from; k < to; k++) if (!pairSafe(list[k])) n++;
-    return n;
-  };
-  const result = () => ({ full, json: unsafe ? null : json, jsonEdit: unsafe ? null : jsonEdit, ...counts });
+  const result = () => ({ full, ...counts });
 
   // After a whole read: `list` joined is `text`, whose counts are `measured`.
   function reset(list, text, measured = measureWhole(text)) {
     parts = list.slice();
-    bodies = parts.map(body);
     full = text;
-    json = '"' + bodies.join("") + '"';
-    jsonEdit = null;
     counts = { words: measured.words, valid: measured.valid };
     loose = looseIn(parts, 0, parts.length);
-    unsafe = unsafeIn(parts, 0, parts.length);
     return result();
   }
 
@@ -78,24 +55,11 @@ export function makeTextParts(measure, measureWhole) {
     if (head === oldEnd && head === newEnd) return result();
 
     let at = 0;
-    let jsonAt = 1;
-    for (let k = 0; k < head; k++) {
-      at += parts[k].length;
-      jsonAt += bodies[k].length;
-    }
+    for (let k = 0; k < head; k++) at += parts[k].length;
     let removed = 0;
-    let jsonRemoved = 0;
-    for (let k = head; k < oldEnd; k++) {
-      removed += parts[k].length;
-      jsonRemoved += bodies[k].length;
-    }
+    for (let k = head; k < oldEnd; k++) removed += parts[k].length;
     const added = list.slice(head, newEnd);
-    const addedBodies = added.map(body);
     const text = full.slice(0, at) + added.join("") + full.slice(at + removed);
-    const insert = addedBodies.join("");
-    jsonEdit = { base: json, at: jsonAt, removed: json.slice(jsonAt, jsonAt + jsonRemoved), insert };
-    json = json.slice(0, jsonAt) + insert + json.slice(jsonAt + jsonRemoved);
-    unsafe += unsafeIn(added, 0, added.length) - unsafeIn(parts, head, oldEnd);
 
     const looseAfter = loose - looseIn(parts, head, oldEnd) + looseIn(list, head, newEnd);
     const changed = oldEnd - head + (newEnd - head);
@@ -117,7 +81,6 @@ export function makeTextParts(measure, measureWhole) {
       counts = { words, valid };
     }
     parts.splice(head, oldEnd - head, ...added);
-    bodies.splice(head, oldEnd - head, ...addedBodies);
     full = text;
     loose = looseAfter;
     return result();

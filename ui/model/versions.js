@@ -8,7 +8,7 @@ import { parseFragment } from "../platform/markup.js";
 import { ws } from "./state.js";
 import { save } from "./storage.js";
 import { WS, toText, trimWS } from "./measures.js";
-import { unreadVersions } from "./unread-versions.js";
+import { ensureVersions, storedVersionCount, versionsHere } from "./card-store.js";
 
 export const MAX_VERSIONS = 25;
 
@@ -22,7 +22,7 @@ const notice = (message) => emit(EV.NOTICE, { message });
 export const histOf = (card) => (card && Array.isArray(card.hist) ? card.hist : []);
 
 // How many versions a cartouche has, without reading them.
-export const versionCount = (card) => unreadVersions(card)?.count ?? histOf(card).length;
+export const versionCount = (card) => storedVersionCount(card) ?? histOf(card).length;
 
 const textOf = (entry) => {
   const full = entry && typeof entry === "object" ? entry.full : undefined;
@@ -46,14 +46,19 @@ export function addVersion(card, full, ts = Date.now()) {
 // Records a version of `card` (the selected one unless named). Unforced, an
 // empty text or one equal to the newest version adds nothing and says
 // nothing. Resolves true once a new version is stored.
-export function histSnap(forced, card = ws.beats[ws.sel]) {
-  if (!card || !ws.beats.includes(card)) return Promise.resolve(false);
+export async function histSnap(forced, card = ws.beats[ws.sel]) {
+  if (!card || !ws.beats.includes(card)) return false;
   const full = typeof card.full === "string" ? card.full : card.full == null ? "" : String(card.full);
-  if (!forced && !full) return Promise.resolve(false);
+  if (!forced && !full) return false;
+  // The versions are read before one is added to them.
+  if (!versionsHere([card]) && (!(await ensureVersions([card])) || !ws.beats.includes(card))) {
+    if (forced) notice("⚠ versions illisibles pour l'instant : réessaie dans un instant");
+    return false;
+  }
   const newest = histOf(card)[0];
   if (newest && newest.full === full) {
     if (forced) notice("déjà la version courante");
-    return Promise.resolve(false);
+    return false;
   }
   addVersion(card, full);
   emit(EV.VERSIONS_CHANGED, { card });
@@ -72,9 +77,10 @@ export function restoreVer(card, full) {
 }
 
 // Removes one version entry (found by identity: the list may have changed).
-export function delVer(card, entry) {
+export async function delVer(card, entry) {
+  if (!versionsHere([card]) && !(await ensureVersions([card]))) return false;
   const at = histOf(card).indexOf(entry);
-  if (at < 0) return Promise.resolve(false);
+  if (at < 0) return false;
   card.hist.splice(at, 1);
   emit(EV.VERSIONS_CHANGED, { card });
   return save();

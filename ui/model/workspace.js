@@ -5,9 +5,9 @@ import { emit } from "../platform/hub.js";
 import { EV } from "../platform/events.js";
 import { ws } from "./state.js";
 import { DEFAULT_FILE, DEFAULT_NAME, curProjType, normCard, seedCards } from "./records.js";
+import { KEY, notesKey } from "../platform/keys.js";
 import { lsGet, storeNewProject } from "./storage.js";
-import { adoptStored } from "./project-json.js";
-import { parseProject } from "./unread-versions.js";
+import { projectHere, readProject, storeMissingCounts } from "./card-store.js";
 
 const notice = (message) => emit(EV.NOTICE, { message });
 
@@ -20,31 +20,18 @@ export function afterLoad() {
   emit(EV.PROJECT_LOADED);
 }
 
-// Once the project shows, its cards are matched with the text they were
-// read from, a card per task: the first keystroke then writes what it
-// changed instead of comparing the whole project.
-// Cards are matched for a few milliseconds per task: one per task took
-// seconds to reach the end of a project of thousands.
-const ADOPT_SLICE_MS = 8;
-function adoptLater(key, cards, text) {
-  const adoption = adoptStored(cards, text, (output) => kv.vouch(key, text, output));
-  const next = () => {
-    const until = performance.now() + ADOPT_SLICE_MS;
-    while (ws.beats === cards && performance.now() < until) if (!adoption.step()) return;
-    if (ws.beats === cards) setTimeout(next, 0);
-  };
-  setTimeout(next, 0);
-}
+// Cards stored without their word count (a project an older version
+// stored) are counted once it shows: main.js calls this after its frame.
+export const storeCounts = () =>
+  storeMissingCounts({ file: ws.PROJ_FILE, cards: ws.beats }, (file) => readProject(file, normCard) ?? []);
 
 export function loadProject(file) {
   ws.PROJ_FILE = file;
-  kv.setItem("qelm:cur", file);
+  kv.setItem(KEY.current, file);
   emit(EV.PROJECTS_CHANGED);
-  const key = "qelm:ovr:" + file;
-  const stored = lsGet(key, parseProject);
+  const stored = readProject(file, normCard);
   if (Array.isArray(stored) && stored.length > 0) {
-    ws.beats = stored.map(normCard);
-    adoptLater(key, ws.beats, kv.getItem(key));
+    ws.beats = stored;
     ws.projDirty = true;
     notice("version locale (fichier absent de projets/)");
   } else if (file === DEFAULT_FILE) {
@@ -58,20 +45,14 @@ export function loadProject(file) {
   afterLoad();
 }
 
-// Makes `file` the current project with `cards`, and stores it whole; its
-// cards are then matched with the text written in the background, as for a
-// project read from the store. With `shown` (giving a promise that the page
+// Makes `file` the current project with `cards`, and stores them. With `shown` (giving a promise that the page
 // has shown it), a large project appears before it is written: the write is
 // held meanwhile, so that closing the window waits for it. Resolves as projSave.
 export function makeCurrent(file, cards, shown = null) {
   ws.PROJ_FILE = file;
-  kv.setItem("qelm:cur", file);
+  kv.setItem(KEY.current, file);
   ws.beats = cards;
-  const store = () => {
-    const { written, committed } = storeNewProject(file, cards);
-    if (written !== null) adoptLater("qelm:ovr:" + file, cards, written);
-    return committed;
-  };
+  const store = () => storeNewProject(file, cards);
   const committed = shown ? null : store();
   afterLoad();
   return committed ?? kv.hold(shown().then(store));
@@ -80,19 +61,19 @@ export function makeCurrent(file, cards, shown = null) {
 // Resolves true once a project's cards and notes are in the page's copy of
 // the store (other projects arrive from the disk after start-up).
 export async function projectArrived(file) {
-  return (await kv.whenLoaded("qelm:ovr:" + file)) && (await kv.whenLoaded("qelm:notes2:" + file));
+  return (await projectHere(file)) && (await kv.whenLoaded(notesKey(file)));
 }
 
 export function bootCurrent() {
   if (!ws.PROJ_LIST.length) return;
-  const stored = kv.getItem("qelm:cur");
+  const stored = kv.getItem(KEY.current);
   const known = ws.PROJ_LIST.some((e) => e.file === stored);
   loadProject(known ? stored : ws.PROJ_LIST[0].file);
 }
 
 export function bootProjects() {
   // Entries that are not records cannot name a project; they are left out.
-  const index = (Array.isArray(lsGet("qelm:idx")) ? lsGet("qelm:idx") : []).filter(
+  const index = (Array.isArray(lsGet(KEY.index)) ? lsGet(KEY.index) : []).filter(
     (e) => e && typeof e === "object" && !Array.isArray(e),
   );
   if (index.length > 0) {

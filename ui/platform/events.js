@@ -31,8 +31,12 @@ export const EV = Object.freeze({
   NOTES_CHANGED: "notes:changed",
   // The list of the workspace's automatic snapshots was read again.
   BACKUPS_CHANGED: "backups:changed",
+  // The writing log's figures or targets changed.
+  STATS_CHANGED: "stats:changed",
   // The focus timer's state changed (a tick, a start, a pause, a preset).
   FOCUS_CHANGED: "focus:changed",
   // A focus session came to its end; the timer is already reset.
   FOCUS_ENDED: "focus:ended",
+  // The window came back to the screen or went away from it: { awake }.
+  PRESENCE_CHANGED: "presence:changed",
 });

@@ -3,8 +3,8 @@
 // at once, in order, and is acknowledged once committed on disk.
 //
 // The host hands over at once every small value, the index and the current
-// project; other long values (the other projects) arrive soon after start:
-// `whenLoaded(key)` resolves once a key's value is here.
+// project's cards; the rest (versions, the other projects) is read from the
+// disk when asked for: `whenLoaded(key)` resolves once a key's value is here.
 import { call, hostAvailable } from "./bridge.js";
 
 const values = new Map(Array.isArray(globalThis.__tessarynStore) ? globalThis.__tessarynStore : []);
@@ -13,7 +13,6 @@ delete globalThis.__tessarynStore;
 delete globalThis.__tessarynLater;
 
 const latestSeq = new Map(); // key -> sequence number of its newest write
-const editTokens = new Map(); // key -> token of the writer's edit that gave its value
 const refused = new Map(); // key -> value (null: removal) the host could not commit
 const inflight = new Set();
 let seq = 0;
@@ -74,17 +73,24 @@ async function loadValue(key) {
 }
 
 const unreadable = new Set(); // keys the host could not read: tried again when asked for
+const asked = new Set(); // keys waited for, read in the order asked
 
+// Only the keys asked for are read: the rest stays on disk.
 async function loadPending() {
   if (loading || !hostAvailable()) return;
   loading = true;
-  while (pending.size) {
-    const [key, entry] = pending.entries().next().value;
+  for (;;) {
+    const key = asked.values().next().value;
+    if (key === undefined) break;
+    asked.delete(key);
+    const entry = pending.get(key);
+    if (!entry) continue;
     if (await loadValue(key)) continue;
     if (!pending.has(key)) continue;
     // Not readable now: try again a little later, then tell the waiters.
     if (++entry.failures < 3) {
       await new Promise((r) => setTimeout(r, 200));
+      asked.add(key);
       continue;
     }
     pending.delete(key);
@@ -103,37 +109,28 @@ export function whenLoaded(key) {
   if (unreadable.delete(key)) pending.set(key, { waiters: [], failures: 0 });
   const entry = pending.get(key);
   if (!entry) return Promise.resolve(true);
-  // Map order is insertion order: this key goes first.
-  const rest = [...pending].filter(([k]) => k !== key);
-  pending.clear();
-  pending.set(key, entry);
-  for (const [k, e] of rest) pending.set(k, e);
+  asked.add(key);
   const arrived = new Promise((resolve) => entry.waiters.push(resolve));
   loadPending();
   return arrived;
 }
 
-// Starts once the page has drawn its first frame, so start-up never waits for it.
-function startLoading() {
-  if (!pending.size) return;
-  requestAnimationFrame(() => setTimeout(loadPending, 0));
+// True when `key`'s value (or its absence) is known here.
+export function isLoaded(key) {
+  key = mend(String(key));
+  return !pending.has(key) && !unreadable.has(key);
 }
-if (typeof document !== "undefined" && document.readyState !== "complete")
-  addEventListener("load", startLoading, { once: true });
-else startLoading();
+
+// Resolves true once every one of `keys` is here (false if one could not be read).
+export async function whenAllLoaded(keys) {
+  const arrived = await Promise.all(keys.filter((key) => !isLoaded(key)).map(whenLoaded));
+  return arrived.every(Boolean);
+}
 
 // --- Reads -----------------------------------------------------------------
 
-// A value is held as text, or as { length, text() } when the writer can
-// build it on demand (a project, rewritten at every keystroke, is built
-// only when read).
 function current(key) {
-  if (!values.has(key)) return null;
-  const value = values.get(key);
-  if (typeof value === "string") return value;
-  const text = value.text();
-  values.set(key, text);
-  return text;
+  return values.has(key) ? values.get(key) : null;
 }
 
 export function getItem(key) {
@@ -153,64 +150,70 @@ export function setRefusalHandler(fn) {
 // --- Writes ----------------------------------------------------------------
 
 // Values this long travel as the part that changed (a keystroke in a long
-// novel must not copy the whole project across to the host).
+// chapter must not copy the whole chapter across to the host).
 const SPLICE_FROM = 64 * 1024;
 const CHUNK = 4096;
 
 const isHigh = (c) => (c & 0xfc00) === 0xd800;
 const isLow = (c) => (c & 0xfc00) === 0xdc00;
 
-// Length of the common start of a[aFrom, aTo) and b[bFrom, bTo).
-function commonPrefix(a, aFrom, aTo, b, bFrom, bTo) {
-  const max = Math.min(aTo - aFrom, bTo - bFrom);
+// Length of the common start of a and b.
+function commonPrefix(a, b) {
+  const max = Math.min(a.length, b.length);
   let i = 0;
-  while (i + CHUNK <= max && a.slice(aFrom + i, aFrom + i + CHUNK) === b.slice(bFrom + i, bFrom + i + CHUNK)) i += CHUNK;
-  while (i < max && a.charCodeAt(aFrom + i) === b.charCodeAt(bFrom + i)) i++;
+  while (i + CHUNK <= max && a.slice(i, i + CHUNK) === b.slice(i, i + CHUNK)) i += CHUNK;
+  while (i < max && a.charCodeAt(i) === b.charCodeAt(i)) i++;
   // Never split a surrogate pair.
-  if (i > 0 && isHigh(a.charCodeAt(aFrom + i - 1))) i--;
+  if (i > 0 && isHigh(a.charCodeAt(i - 1))) i--;
   return i;
 }
 
-// Length of the common end of a[aFrom, aTo) and b[bFrom, bTo).
-function commonSuffix(a, aFrom, aTo, b, bFrom, bTo) {
-  const max = Math.min(aTo - aFrom, bTo - bFrom);
+// Length of the common end of a[from…] and b[from…].
+function commonSuffix(a, b, from) {
+  const max = Math.min(a.length - from, b.length - from);
   let i = 0;
-  while (i + CHUNK <= max && a.slice(aTo - i - CHUNK, aTo - i) === b.slice(bTo - i - CHUNK, bTo - i)) i += CHUNK;
-  while (i < max && a.charCodeAt(aTo - 1 - i) === b.charCodeAt(bTo - 1 - i)) i++;
-  if (i > 0 && isLow(a.charCodeAt(aTo - i))) i--;
+  while (i + CHUNK <= max && a.slice(a.length - i - CHUNK, a.length - i) === b.slice(b.length - i - CHUNK, b.length - i))
+    i += CHUNK;
+  while (i < max && a.charCodeAt(a.length - 1 - i) === b.charCodeAt(b.length - 1 - i)) i++;
+  if (i > 0 && isLow(a.charCodeAt(a.length - i))) i--;
   return i;
 }
 
-// The smallest splice that replaces `removed`, found at `at`, with `insert`:
-// { at, remove, insert }. Whole values are compared as a stretch at 0.
-function smallestSplice(at, removed, insert) {
-  const head = commonPrefix(removed, 0, removed.length, insert, 0, insert.length);
-  const tail = commonSuffix(removed, head, removed.length, insert, head, insert.length);
-  return { at: at + head, remove: removed.length - head - tail, insert: insert.slice(head, insert.length - tail) };
+// The smallest splice that turns `before` into `after`: { at, remove, insert, length }.
+function smallestSplice(before, after) {
+  const head = commonPrefix(before, after);
+  const tail = commonSuffix(before, after, head);
+  return { at: head, remove: before.length - head - tail, insert: after.slice(head, after.length - tail), length: after.length };
 }
 
-function request(key, value) {
-  if (value === null) return call("store.remove", { key });
-  if (typeof value === "string") return call("store.set", { key, value });
-  return call("store.splice", { key, ...value });
+// One write as it travels: { key, value } | { key, erase: true } | { key, at, remove, insert, length }.
+function request(writes) {
+  if (writes.length > 1) return call("store.batch", { ops: writes });
+  const [w] = writes;
+  if (w.erase) return call("store.remove", { key: w.key });
+  if ("value" in w) return call("store.set", w);
+  return call("store.splice", w);
 }
 
-function send(key, body) {
+// Sends writes that commit together; resolves true once committed.
+function send(writes) {
   const mySeq = ++seq;
-  latestSeq.set(key, mySeq);
-  const done = request(key, body).then((reply) => {
+  for (const w of writes) latestSeq.set(w.key, mySeq);
+  const newest = (key) => latestSeq.get(key) === mySeq;
+  const done = request(writes).then((reply) => {
     inflight.delete(done);
     if (reply.resync) {
-      // The host's value is not the one this splice was made for (it kept
-      // its own): send the value whole, unless a newer write follows.
-      return latestSeq.get(key) === mySeq ? send(key, current(key)) : false;
+      // The host's value is not the one a splice was made for (it kept its
+      // own): those values go whole, unless a newer write follows.
+      const again = (Array.isArray(reply.keys) ? reply.keys : writes.map((w) => w.key)).filter(newest);
+      return again.length ? send(again.map((key) => whole(key))) : false;
     }
     if (reply.ok) {
       failing = false;
       return true;
     }
-    // Keep the change to write it again with the next write, unless a newer one replaced it.
-    if (latestSeq.get(key) === mySeq) refused.set(key, current(key));
+    // Kept to be written again with the next write, unless a newer one replaced it.
+    for (const w of writes) if (newest(w.key)) refused.set(w.key, current(w.key));
     if (!failing) {
       failing = true;
       onRefused(reply.error || { code: "unknown" });
@@ -221,96 +224,79 @@ function send(key, body) {
   return done;
 }
 
-// What travels for this write, and the value this copy keeps (the host's).
-// `value` is text or { length, text() }.
-function plan(key, value, edit) {
-  const held = values.has(key);
-  // The edit applies only if its base is what this key holds (same writer, same value).
-  const hinted = Boolean(
-    held &&
-      edit &&
-      edit.base !== null &&
-      typeof edit.removed === "string" &&
-      typeof edit.insert === "string" &&
-      editTokens.get(key) === edit.base,
-  );
-  editTokens.delete(key);
-  const long = held && values.get(key).length >= SPLICE_FROM && value.length >= SPLICE_FROM;
-  if (hinted || long) {
-    const whole = () => (typeof value === "string" ? value : value.text());
-    const splice = hinted ? smallestSplice(edit.at, edit.removed, edit.insert) : smallestSplice(0, current(key), whole());
-    let kept = value;
-    if (!wellFormed(splice.insert)) {
-      const previous = current(key);
-      splice.insert = mend(splice.insert);
-      kept = previous.slice(0, splice.at) + splice.insert + previous.slice(splice.at + splice.remove);
-    } else if (edit && edit.token) {
-      editTokens.set(key, edit.token);
-    }
-    return { body: { ...splice, length: kept.length }, kept };
-  }
-  const text = typeof value === "string" ? value : value.text();
-  const kept = mend(text);
-  if (kept === text && edit && edit.token) editTokens.set(key, edit.token);
-  return { body: kept, kept };
+const whole = (key) => (values.has(key) ? { key, value: current(key) } : { key, erase: true });
+
+// What travels for a new value of `key`: the smallest splice when both the
+// held value and the new one are long, else the value itself.
+function plan(key, value) {
+  const kept = mend(value);
+  const before = values.has(key) ? current(key) : null;
+  if (before !== null && before.length >= SPLICE_FROM && kept.length >= SPLICE_FROM)
+    return { write: { key, ...smallestSplice(before, kept) }, kept };
+  return { write: { key, value: kept }, kept };
 }
 
 // A value still on its way from the disk is never overwritten by one made
 // without it (a project shown before its cards arrived would replace them).
 const NOT_YET = { code: "projectStillLoading" };
 
-function write(key, value, edit = null) {
-  key = mend(String(key));
-  if (value !== null && (pending.has(key) || unreadable.has(key))) {
-    if (!failing) {
-      failing = true;
-      onRefused(NOT_YET);
+// Writes several keys in one transaction: [key, value] pairs, value null
+// for a removal. Resolves true once committed, false if refused (the values
+// stay in memory and are sent again with the next write). With `overwrite`,
+// the caller knows its values replace whatever the disk holds, read or not.
+export function setMany(pairs, { overwrite = false } = {}) {
+  const writes = [];
+  for (const [rawKey, rawValue] of pairs) {
+    const key = mend(String(rawKey));
+    const value = rawValue === null ? null : String(rawValue);
+    if (!overwrite && value !== null && (pending.has(key) || unreadable.has(key))) {
+      if (!failing) {
+        failing = true;
+        onRefused(NOT_YET);
+      }
+      return Promise.resolve(false);
     }
-    return Promise.resolve(false);
   }
-  settle(key, true); // a removal here wins over a value still on its way
-  const wasRefused = refused.delete(key);
-  let body = null;
-  if (value === null) {
-    values.delete(key);
-    editTokens.delete(key);
-  } else {
+  for (const [rawKey, rawValue] of pairs) {
+    const key = mend(String(rawKey));
+    settle(key, true); // a removal here wins over a value still on its way
     // A value refused earlier goes whole: the host never took it.
-    if (wasRefused) values.delete(key);
-    ({ body, kept: value } = plan(key, value, edit));
-    values.set(key, value);
+    if (refused.delete(key) && rawValue !== null) values.delete(key);
+    if (rawValue === null) {
+      values.delete(key);
+      writes.push({ key, erase: true });
+    } else {
+      const { write, kept } = plan(key, String(rawValue));
+      values.set(key, kept);
+      writes.push(write);
+    }
   }
-  if (!hostAvailable()) return Promise.resolve(false);
-  for (const [k, v] of [...refused]) {
-    refused.delete(k);
-    send(k, v);
-  }
-  return send(key, body);
+  if (!hostAvailable()) return Promise.resolve(!writes.length && !refused.size);
+  // What was refused before goes again, in the same transaction.
+  const mine = new Set(writes.map((w) => w.key));
+  const all = [...takeRefused().filter((w) => !mine.has(w.key)), ...writes];
+  return all.length ? send(all) : Promise.resolve(true);
+}
+
+function takeRefused() {
+  const again = [...refused].map(([key, value]) => (value === null ? { key, erase: true } : { key, value }));
+  refused.clear();
+  return again;
+}
+
+function resendRefused() {
+  const again = takeRefused();
+  if (again.length) send(again);
 }
 
 // Resolves true once the value is committed, false if the host refused it
 // (the value stays in memory and is sent again with the next write).
-// `value` is text, or { length, text() } to be built only if read.
-// `edit` ({ base, token, at, removed, insert }) may say how `value` differs
-// from the value written with token `base`: `insert` replaces `removed` at
-// `at`. It is used only when that is the value held for the key.
-export function setItem(key, value, edit = null) {
-  const lazy = value !== null && typeof value === "object" && typeof value.text === "function";
-  return write(key, lazy ? value : String(value), edit);
-}
-
-// The writer says that `text`, read for `key`, is the value its edit token
-// `token` stands for: its next write on that token can then travel as a
-// splice. Refused unless `text` is still what this copy holds, unwritten.
-export function vouch(key, text, token) {
-  key = mend(String(key));
-  if (!token || editTokens.has(key) || refused.has(key) || values.get(key) !== text) return false;
-  editTokens.set(key, token);
-  return true;
+export function setItem(key, value) {
+  return setMany([[key, String(value)]]);
 }
 
 export function removeItem(key) {
-  return write(key, null);
+  return setMany([[key, null]]);
 }
 
 // A write decided now and sent a little later (once a frame is shown):
@@ -326,10 +312,7 @@ export function hold(promise) {
 // Resolves once every write sent so far has been answered; refused writes
 // get one more try first. The host awaits this before the window closes.
 export async function flush() {
-  for (const [k, v] of [...refused]) {
-    refused.delete(k);
-    send(k, v);
-  }
+  resendRefused();
   while (inflight.size) await Promise.all([...inflight]);
   return refused.size === 0;
 }
@@ -345,4 +328,4 @@ globalThis.__tessarynFlush = flush;
 // For tests that check what the store holds as the page sees it (only when
 // driven by WebDriver: an author's page exposes nothing).
 if (globalThis.navigator?.webdriver === true)
-  globalThis.tessarynStore = { getItem, keys, setItem, removeItem, whenLoaded, flush };
+  globalThis.tessarynStore = { getItem, keys, setItem, setMany, removeItem, whenLoaded, flush };

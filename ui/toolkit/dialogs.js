@@ -32,10 +32,13 @@ export function uiPrompt(message, initial) {
     el("promptMsg").textContent = tr(message);
     input.value = initial == null ? "" : String(initial);
     modal.classList.add("show");
-    setTimeout(() => {
+    // Selected before any key can arrive (a timer let the first keys of a
+    // fast answer land in front of the selection), and after the modal rules
+    // have noted where the focus goes back to.
+    queueMicrotask(() => {
       input.focus();
       input.select();
-    }, 30);
+    });
   });
 }
 

@@ -11,6 +11,11 @@ import { EN_EXPORT, EN_EXPORT_PATTERNS } from "./en/export.js";
 import { EN_DOC_IMPORT, EN_DOC_IMPORT_PATTERNS } from "./en/doc-import.js";
 import { EN_HISTORY, EN_HISTORY_PATTERNS } from "./en/history.js";
 import { EN_BACKUPS, EN_BACKUPS_PATTERNS } from "./en/backups.js";
+import { EN_PDF_PRINT, EN_PDF_PRINT_PATTERNS } from "./en/pdf-print.js";
+import { EN_STATS } from "./en/stats.js";
+import { EN_PLAIN, EN_PLAIN_PATTERNS } from "./en/plain-exchange.js";
+import { EN_CARDS } from "./en/cards.js";
+import { EN_SAVING } from "./en/saving.js";
 
 export const EN_REGIONS = [
   ...EN_DESK,
@@ -24,6 +29,11 @@ export const EN_REGIONS = [
   ...EN_DOC_IMPORT,
   ...EN_HISTORY,
   ...EN_BACKUPS,
+  ...EN_PDF_PRINT,
+  ...EN_STATS,
+  ...EN_PLAIN,
+  ...EN_CARDS,
+  ...EN_SAVING,
 ];
 
 // [RegExp, replacement] for messages composed around the author's words.
@@ -33,4 +43,6 @@ export const EN_PATTERNS = [
   ...EN_DOC_IMPORT_PATTERNS,
   ...EN_HISTORY_PATTERNS,
   ...EN_BACKUPS_PATTERNS,
+  ...EN_PDF_PRINT_PATTERNS,
+  ...EN_PLAIN_PATTERNS,
 ];

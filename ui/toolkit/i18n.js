@@ -1,6 +1,7 @@
 // The interface is written in French; other languages are dictionaries of
 // exact French texts. Only what is displayed is translated, never stored data.
 import * as kv from "../platform/kv.js";
+import { KEY } from "../platform/keys.js";
 import { EN } from "./i18n-en.js";
 import { EN_PATTERNS, EN_REGIONS } from "./i18n-en-regions.js";
 
@@ -25,7 +26,7 @@ const available = (code) => LANGS.includes(code);
 function startLang() {
   let stored;
   try {
-    stored = kv.getItem("qelm:lang");
+    stored = kv.getItem(KEY.language);
   } catch {
     return "fr";
   }
@@ -150,7 +151,7 @@ export function setLang(code) {
   if (LANG !== "fr" && REVERSE[LANG]) _sweep(document.body, REVERSE[LANG]);
   LANG = code;
   try {
-    kv.setItem("qelm:lang", code).catch(() => {});
+    kv.setItem(KEY.language, code).catch(() => {});
   } catch {
     // not remembered; the switch still holds for this run
   }

@@ -5,7 +5,7 @@
 // An open dialog holds the focus: it takes it on opening, keeps Tab inside,
 // and gives it back where it came from when it closes.
 
-const ESCAPE_CLOSES = new Set(["prefs", "helpModal", "backupsModal"]);
+const ESCAPE_CLOSES = new Set(["prefs", "helpModal", "backupsModal", "statsModal"]);
 const FOCUSABLE = "input:not([type=hidden]):not([disabled]), select:not([disabled]), textarea:not([disabled]), button:not([disabled]), a[href], [tabindex]:not([tabindex='-1'])";
 
 export function openModal(id) {

@@ -22,6 +22,13 @@ export function wcText(n) {
   return "· " + (n > 0 ? wordCount(n) : tr("à écrire"));
 }
 
+// The count against the cartouche's own target: "· 1 234 / 2 000 mots (61 %)".
+export function wcGoalText(n, target) {
+  const f = (x) => new Intl.NumberFormat(LANG).format(x);
+  const share = Math.min(100, Math.floor((n / target) * 100));
+  return `· ${f(n)} / ${f(target)} ${english() ? "words" : "mots"} (${share} %)`;
+}
+
 export function gaugeText(written, total, pct) {
   return english() ? `${written}/${total} written · ${pct} %` : `${written}/${total} écrits · ${pct} %`;
 }

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "kv_store.h"
+#include "page_keys.h"
+#include "project_layout.h"
 #include "rotation.h"
 
 namespace backup_test {
@@ -90,7 +92,8 @@ inline std::unique_ptr<tessaryn::store::KvStore> openStore(const fs::path& path)
   return store;
 }
 
-// A project's card list as the page stores it: rich text and versions.
+// A project's card list as a project file holds it: rich text and versions,
+// with the word count the page stores with each card.
 inline std::string cards(const std::string& title, int count, int wordsEach) {
   std::string out = "[";
   for (int i = 0; i < count; ++i) {
@@ -99,9 +102,27 @@ inline std::string cards(const std::string& title, int count, int wordsEach) {
     text += "</div>";
     if (i) out += ",";
     out += R"({"id":"c_)" + title + std::to_string(i) + R"(","p":"I","t":")" + title + " « " + std::to_string(i) +
-           R"( »","r":"","s":"[ÉCRIT]","x":"","full":")" + text + R"(","hist":[{"ts":1,"full":"avant"}]})";
+           R"( »","r":"","s":"[ÉCRIT]","x":"","full":")" + text + R"(","w":)" + std::to_string(wordsEach) +
+           R"(,"hist":[{"ts":1,"full":"avant"}]})";
   }
   return out + "]";
+}
+
+// Stores a card list as the page stores a project: its order, cards and versions.
+inline tessaryn::store::Status setProject(tessaryn::store::KvStore& store, const std::string& file,
+                                          const std::string& value) {
+  auto layout = tessaryn::store::layoutOf(file, value);
+  if (!layout) return tessaryn::Error{tessaryn::ErrorCode::unknown, "not a card list"};
+  return store.apply(layout->ops);
+}
+
+// The project file's JSON the store gives back for `value` (no word counts).
+inline std::string asRead(const std::string& file, const std::string& value) {
+  return tessaryn::store::layoutOf(file, value)->expected;
+}
+
+inline tessaryn::store::Status removeProject(tessaryn::store::KvStore& store, const std::string& file) {
+  return store.remove(tessaryn::keys::orderKey(file));
 }
 
 inline void storeProjects(tessaryn::store::KvStore& store, const std::map<std::string, std::string>& projects) {
@@ -109,7 +130,7 @@ inline void storeProjects(tessaryn::store::KvStore& store, const std::map<std::s
   for (const auto& [file, value] : projects) {
     if (index.size() > 1) index += ",";
     index += R"({"name":"Projet )" + file + R"(","file":")" + file + R"(","type":"roman"})";
-    ASSERT_TRUE(store.set("qelm:ovr:" + file, value));
+    ASSERT_TRUE(setProject(store, file, value));
   }
   ASSERT_TRUE(store.set("qelm:idx", index + "]"));
 }

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <future>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "backup_fixture.h"
@@ -94,7 +95,7 @@ TEST_F(Service, RequestedSnapshotHoldsEveryWriteSentBeforeIt) {
   // The page stores a project and at once asks for a snapshot before deleting it.
   const std::string novel = cards("roman", 30, 400);
   writer->enqueue(store::Op::set("qelm:idx", R"([{"name":"Roman","file":"roman.js"}])"), {});
-  writer->enqueue(store::Op::set("qelm:ovr:roman.js", novel), {});
+  writer->enqueue(store::layoutOf("roman.js", novel)->ops, {});
   clock.advance(5s);
   json taken = call(service, {{"op", "backup.take"}, {"reason", "suppression-projet"}});
   ASSERT_TRUE(taken["ok"]) << taken.dump();
@@ -103,10 +104,10 @@ TEST_F(Service, RequestedSnapshotHoldsEveryWriteSentBeforeIt) {
   EXPECT_EQ(taken["snapshot"]["projects"][0]["name"], "Roman");
   EXPECT_EQ(taken["snapshot"]["projects"][0]["words"], 30 * 400);
 
-  writer->enqueue(store::Op::erase("qelm:ovr:roman.js"), {});
+  writer->enqueue(store::Op::erase(keys::orderKey("roman.js")), {});
   json copy = call(service, {{"op", "backup.project"}, {"id", taken["snapshot"]["id"].get<std::string>()}, {"file", "roman.js"}});
   ASSERT_TRUE(copy["ok"]) << copy.dump().substr(0, 300);
-  EXPECT_EQ(copy["value"], novel);
+  EXPECT_EQ(copy["value"], asRead("roman.js", novel));
   EXPECT_EQ(copy["name"], "Roman");
   EXPECT_TRUE(copy["notes"].is_null());
   EXPECT_EQ(copy["at"], taken["snapshot"]["at"]);
@@ -245,7 +246,7 @@ TEST_F(Service, ClosingTakesALastSnapshotOnlyAfterWrites) {
   {
     BackupService service(dir.workspace(), manual(clock));
     ASSERT_TRUE(service.waitIdle(10s));
-    ASSERT_TRUE(store->set("qelm:ovr:roman.js", cards("roman", 4, 10)));
+    ASSERT_TRUE(setProject(*store, "roman.js", cards("roman", 4, 10)));
     clock.advance(10min);
     service.finish(10s);
   }
@@ -269,4 +270,144 @@ TEST_F(Service, ClosingIsBounded) {
     service.finish(0ms);
   }
   for (const auto& f : dir.files()) EXPECT_FALSE(f.ends_with(".part")) << f;
+}
+
+// A session that changes nothing writes no snapshot, at its start or at its
+// close, and decides so without reading the workspace; any change, whoever
+// makes it, still gets one.
+TEST_F(Service, SessionsWithoutChangeTakeNoSnapshotAndReadNothing) {
+  enum class Between { Nothing, SameValuesWrittenAgain, AnotherProgramWrites, HeldStateLost, HeldStateGarbled, OtherWorkspaceFile, NewestDamaged, NewestChunkSpoilt };
+  enum class During { Nothing, Writes };
+  struct Case {
+    const char* name;
+    Between between;
+    During during;
+    size_t wholeReads;     // in the third session
+    size_t newSnapshots;   // in the third session
+    const char* newestReason;
+  };
+  const Case cases[] = {
+      {"nothing changed", Between::Nothing, During::Nothing, 0, 0, "ouverture"},
+      {"nothing changed, then a write", Between::Nothing, During::Writes, 1, 1, "fermeture"},
+      {"the same values written again", Between::SameValuesWrittenAgain, During::Nothing, 0, 0, "ouverture"},
+      {"written while the app was closed", Between::AnotherProgramWrites, During::Nothing, 1, 1, "ouverture"},
+      {"record of the held state lost", Between::HeldStateLost, During::Nothing, 1, 0, "ouverture"},
+      {"record of the held state garbled", Between::HeldStateGarbled, During::Nothing, 1, 0, "ouverture"},
+      {"another workspace file, same count", Between::OtherWorkspaceFile, During::Nothing, 1, 1, "ouverture"},
+      {"newest snapshot damaged", Between::NewestDamaged, During::Nothing, 1, 1, "ouverture"},
+      {"a chunk of the newest spoilt, found by the full check", Between::NewestChunkSpoilt, During::Nothing, 1, 1, "ouverture"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    Folder dir;
+    FakeClock clock;
+    auto store = openStore(dir.workspace());
+    storeProjects(*store, {{"roman.js", cards("roman", 3, 10)}});
+    auto reads = std::make_shared<std::atomic<size_t>>(0);
+    auto options = manual(clock);
+    options.keeper.beforeRead = [reads] { ++*reads; };
+    auto session = [&](auto during) {
+      *reads = 0;
+      BackupService service(dir.workspace(), options);
+      EXPECT_TRUE(service.waitIdle(10s));
+      during();
+      clock.advance(10min);
+      service.finish(10s);
+    };
+    session([] {});  // the first snapshot
+    session([] {});
+    ASSERT_EQ(dir.count(".sauvegarde"), 1u);
+    ASSERT_EQ(*reads, 0u);
+    auto before = dir.files();
+
+    switch (test.between) {
+      case Between::Nothing: break;
+      case Between::SameValuesWrittenAgain: storeProjects(*store, {{"roman.js", cards("roman", 3, 10)}}); break;
+      case Between::AnotherProgramWrites: ASSERT_TRUE(store->set("qelm:lang", "en")); break;
+      case Between::HeldStateLost: fs::remove(dir.snapshots() / "dernier-etat.json"); break;
+      case Between::HeldStateGarbled: std::ofstream(dir.snapshots() / "dernier-etat.json") << "{\"change\":\"x\""; break;
+      case Between::OtherWorkspaceFile: {
+        // The same values and as many writes, in a file of its own.
+        store.reset();
+        fs::remove(dir.workspace());
+        fs::remove(fs::path(dir.workspace()) += "-wal");
+        fs::remove(fs::path(dir.workspace()) += "-shm");
+        store = openStore(dir.workspace());
+        storeProjects(*store, {{"roman.js", cards("roman", 3, 11)}});
+        break;
+      }
+      case Between::NewestDamaged: {
+        auto id = fs::path(before.front()).stem().string();
+        std::ofstream(dir.manifest(id), std::ios::trunc) << "{";
+        break;
+      }
+      case Between::NewestChunkSpoilt: {
+        // Same size, other bytes: only reading it whole tells.
+        auto chunk = dir.objectFiles().front();
+        auto size = fs::file_size(chunk);
+        std::ofstream(chunk, std::ios::binary | std::ios::trunc) << std::string(size, '\x5a');
+        break;
+      }
+    }
+    size_t startReads = 0;
+    session([&] {
+      startReads = *reads;
+      if (test.during == During::Writes) ASSERT_TRUE(store->set("qelm:ovr:roman.js", cards("roman", 4, 10)));
+    });
+    EXPECT_EQ(*reads, test.wholeReads);
+    EXPECT_LE(startReads, test.wholeReads);
+    size_t kept = dir.count(".sauvegarde");
+    const bool setAside = test.between == Between::NewestDamaged || test.between == Between::NewestChunkSpoilt;
+    EXPECT_EQ(kept, setAside ? 1u : 1u + test.newSnapshots);  // the damaged one is set aside
+    if (test.newSnapshots == 0) EXPECT_EQ(dir.files(), before);
+
+    // The session after that one changes nothing again: it reads nothing.
+    session([] {});
+    EXPECT_EQ(*reads, 0u);
+    EXPECT_EQ(dir.count(".sauvegarde"), kept);
+    BackupService service(dir.workspace(), options);
+    ASSERT_TRUE(service.waitIdle(10s));
+    auto all = listed(service);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all[0].reason, test.newestReason);
+    EXPECT_FALSE(all[0].damaged);
+  }
+}
+
+// Nobody polls: the writer tells of its commits, the writing snapshot
+// follows once the interval has passed, and without writes none comes.
+TEST_F(Service, TheWriterTellsOfItsCommitsAndTheWritingSnapshotFollows) {
+  Folder dir;
+  auto writer = std::make_unique<host::StoreWriter>(openStore(dir.workspace()), tessaryn::Error{},
+                                                    [](std::function<void()> fn) { fn(); });
+  ServiceOptions options;  // the real clock, no polling
+  options.writingInterval = 300ms;
+  options.settle = [&] { writer->waitIdle(5s); };
+  BackupService service(dir.workspace(), options);
+  writer->onCommitted([&] { service.written(); });
+  ASSERT_TRUE(service.waitIdle(10s));
+  auto reasons = [&] {
+    std::vector<std::string> out;
+    for (const auto& s : listed(service)) out.push_back(s.reason);
+    return out;
+  };
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(reasons(), std::vector<std::string>{"ouverture"}) << "nothing written, nothing kept";
+
+  writer->enqueue(store::Op::set("qelm:ovr:roman.js", cards("roman", 3, 10)), {});
+  writer->enqueue(store::Op::set("qelm:lang", "en"), {});
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (reasons().size() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(reasons(), (std::vector<std::string>{"ecriture", "ouverture"}));
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(reasons().size(), 2u) << "one snapshot for those writes";
+
+  // The same value stored again is no change: no snapshot follows it.
+  writer->enqueue(store::Op::set("qelm:lang", "en"), {});
+  ASSERT_TRUE(writer->waitIdle(5s));
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(reasons().size(), 2u);
+  writer->onCommitted({});
+  service.finish(5s);
+  writer.reset();
 }

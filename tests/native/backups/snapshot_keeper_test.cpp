@@ -141,7 +141,7 @@ TEST_F(Keeper, ReadsBackEachProjectAsStored) {
   const std::string poems = cards("poèmes 🌙", 3, 7);
   storeProjects(*store, {{"roman.js", novel}, {"poemes.js", poems}});
   ASSERT_TRUE(store->set("qelm:notes2:roman.js", "Relire le chapitre 3 « vite »"));
-  ASSERT_TRUE(store->set("qelm:ovr:orphelin.js", cards("o", 1, 4)));  // cards no index entry names
+  ASSERT_TRUE(setProject(*store, "orphelin.js", cards("o", 1, 4)));  // cards no index entry names
 
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   keeper.load();
@@ -162,16 +162,16 @@ TEST_F(Keeper, ReadsBackEachProjectAsStored) {
   EXPECT_FALSE(s.projects[2].indexed);
 
   // The author deletes the project: the snapshot still holds it, byte for byte.
-  ASSERT_TRUE(store->remove("qelm:ovr:roman.js"));
+  ASSERT_TRUE(removeProject(*store, "roman.js"));
   ASSERT_TRUE(store->remove("qelm:notes2:roman.js"));
   auto copy = keeper.readProject(s.id, "roman.js");
   ASSERT_TRUE(copy) << copy.error();
-  EXPECT_EQ(copy.value().value, novel);
+  EXPECT_EQ(copy.value().value, asRead("roman.js", novel));
   EXPECT_EQ(copy.value().notes.value_or(""), "Relire le chapitre 3 « vite »");
   EXPECT_EQ(copy.value().project.name, "Projet roman.js");
   auto other = keeper.readProject(s.id, "poemes.js");
   ASSERT_TRUE(other) << other.error();
-  EXPECT_EQ(other.value().value, poems);
+  EXPECT_EQ(other.value().value, asRead("poemes.js", poems));
   EXPECT_FALSE(other.value().notes);
 
   EXPECT_FALSE(keeper.readProject(s.id, "absent.js"));
@@ -184,7 +184,7 @@ TEST_F(Keeper, ReadsBackEachProjectAsStored) {
   ASSERT_EQ(again.snapshots().size(), 1u);
   EXPECT_EQ(again.snapshots()[0].hash, s.hash);
   EXPECT_EQ(again.snapshots()[0].projects.size(), 3u);
-  EXPECT_EQ(again.readProject(s.id, "roman.js").value().value, novel);
+  EXPECT_EQ(again.readProject(s.id, "roman.js").value().value, asRead("roman.js", novel));
 }
 
 // Writes land all the time while the pages are copied; each snapshot still
@@ -294,7 +294,7 @@ TEST_F(Keeper, DamagedSnapshotIsFoundSetAsideAndNeverRestored) {
       SnapshotKeeper keeper(dir.workspace(), withClock(clock));
       oldId = keeper.take("test").value().id;
       storeProjects(*store, {{"roman.js", kept}});
-      ASSERT_TRUE(store->remove("qelm:ovr:ancien.js"));
+      ASSERT_TRUE(removeProject(*store, "ancien.js"));
       clock.advance(std::chrono::minutes(1));
       newId = keeper.take("suppression-projet").value().id;
       ASSERT_NE(oldId, newId);
@@ -341,7 +341,7 @@ TEST_F(Keeper, DamagedSnapshotIsFoundSetAsideAndNeverRestored) {
     }
     auto copy = keeper.readProject(newId, "roman.js");
     ASSERT_TRUE(copy) << copy.error();
-    EXPECT_EQ(copy.value().value, kept);
+    EXPECT_EQ(copy.value().value, asRead("roman.js", kept));
 
     // A later session lists it as damaged again, finds nothing new to tell,
     // and keeps the chunks it names for whoever wants to look at it.
@@ -364,7 +364,7 @@ TEST_F(Keeper, RestoreChecksTheRecordedFingerprint) {
   Folder dir;
   FakeClock clock;
   auto store = openStore(dir.workspace());
-  const std::string value = novel(8, 20000);
+  const std::string value = novel(2, 200000);
   storeProjects(*store, {{"roman.js", value}});
   std::string id;
   {
@@ -412,7 +412,7 @@ TEST_F(Keeper, StartUpSnapshotIsKeptWhenTheNewestIsDamaged) {
     EXPECT_EQ(idsOf(keeper.damaged()), std::vector<std::string>{first});
     auto copy = keeper.readProject(taken.value().id, "roman.js");
     ASSERT_TRUE(copy) << copy.error();
-    EXPECT_EQ(copy.value().value, value);
+    EXPECT_EQ(copy.value().value, asRead("roman.js", value));
   }
 }
 
@@ -445,7 +445,7 @@ TEST_F(Keeper, ChunkStillInTheWorkspaceIsWrittenAgainAtStart) {
   EXPECT_TRUE(keeper.damaged().empty());
   auto copy = keeper.readProject(first, "roman.js");
   ASSERT_TRUE(copy) << copy.error();
-  EXPECT_EQ(copy.value().value, value);
+  EXPECT_EQ(copy.value().value, asRead("roman.js", value));
 }
 
 // Snapshots kept as whole database copies by earlier versions are brought
@@ -524,7 +524,7 @@ TEST_F(Keeper, ASnapshotCostsAboutWhatChanged) {
   std::vector<std::string> values;
   for (int deleted = 1; deleted <= 5; ++deleted) {
     values.push_back(novel(kCards, 50000, kCards / 2 + deleted));
-    ASSERT_TRUE(store->set("qelm:ovr:roman.js", values.back()));
+    ASSERT_TRUE(setProject(*store, "roman.js", values.back()));
     clock.advance(std::chrono::minutes(1));
     auto before = dir.bytes();
     ASSERT_TRUE(keeper.take("suppression-carte"));
@@ -675,4 +675,26 @@ TEST_F(Keeper, KnowsWhetherAnythingWasWrittenSinceTheLastSnapshot) {
   EXPECT_FALSE(keeper.changedSinceSnapshot());
   ASSERT_TRUE(store->set("qelm:cur", "b.js"));
   EXPECT_TRUE(keeper.changedSinceSnapshot());
+}
+
+// The snapshot taken before a conversion holds projects stored whole: it
+// lists them and gives them back as they were.
+TEST_F(Keeper, ASnapshotOfTheOlderLayoutListsAndGivesBackItsProjects) {
+  Folder dir;
+  FakeClock clock;
+  auto store = openStore(dir.workspace());
+  const std::string old = cards("ancien", 3, 5);
+  ASSERT_TRUE(store->set(std::string(keys::kIndex), R"([{"name":"Ancien","file":"ancien.js"}])"));
+  ASSERT_TRUE(store->set(keys::oldProjectKey("ancien.js"), old));
+  ASSERT_TRUE(store->set(keys::oldProjectKey("seul.js"), cards("seul", 1, 2)));
+  SnapshotKeeper keeper(dir.workspace(), withClock(clock));
+  auto taken = keeper.take("conversion");
+  ASSERT_TRUE(taken) << taken.error();
+  ASSERT_EQ(taken.value().projects.size(), 2u);
+  EXPECT_EQ(taken.value().projects[0].name, "Ancien");
+  EXPECT_EQ(taken.value().projects[0].cards, 3u);
+  EXPECT_FALSE(taken.value().projects[1].indexed);
+  auto copy = keeper.readProject(taken.value().id, "ancien.js");
+  ASSERT_TRUE(copy) << copy.error();
+  EXPECT_EQ(copy.value().value, old);
 }

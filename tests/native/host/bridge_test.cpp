@@ -135,6 +135,25 @@ TEST(Bridge, DownloadsLandInTheDownloadsFolderOnly) {
   EXPECT_EQ(fs::file_size(binary["path"].get<std::string>()), 4u);
 }
 
+TEST(Bridge, TextFoldersAreZippedWithPlainEntryNamesOnly) {
+  Fixture f;
+  json files = {{{"name", "01-un.md"}, {"text", "# Un\n"}}, {{"name", "02-deux.md"}, {"text", "# Deux\n"}}};
+  auto saved = f.call({{"op", "download.zip"}, {"name", "roman.zip"}, {"files", files}});
+  ASSERT_EQ(saved["ok"], true) << saved.dump();
+  std::ifstream in(saved["path"].get<std::string>(), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
+  EXPECT_NE(bytes.find("02-deux.md"), std::string::npos);
+  EXPECT_NE(bytes.find("# Deux\n"), std::string::npos);
+  for (const char* bad : {"../x.md", "a/b.md", ".hidden", "", "c:\\x"}) {
+    json one = {{{"name", bad}, {"text", "x"}}};
+    EXPECT_EQ(f.call({{"op", "download.zip"}, {"name", "z.zip"}, {"files", one}})["ok"], false) << bad;
+  }
+  json twice = {{{"name", "a.md"}, {"text", "x"}}, {{"name", "a.md"}, {"text", "y"}}};
+  EXPECT_EQ(f.call({{"op", "download.zip"}, {"name", "z.zip"}, {"files", twice}})["ok"], false);
+  EXPECT_EQ(f.call({{"op", "download.zip"}, {"name", "z.zip"}, {"files", json::array()}})["ok"], false);
+}
+
 TEST(Bridge, OnlyWebMailAndPhoneLinksAreOpened) {
   Fixture f;
   struct Case {

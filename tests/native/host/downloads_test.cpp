@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -94,4 +95,14 @@ TEST(Downloads, CreatesAMissingFolderAndReportsAnUnwritableOne) {
   EXPECT_FALSE(r);
   EXPECT_EQ(r.error().code, tessaryn::ErrorCode::cannotWriteFolder) << r.error();
   EXPECT_EQ(r.error().detail, blocked.string());
+}
+
+TEST(Downloads, OnlyWholeFilesEverCarryTheirName) {
+  TempDir dir;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(saveUnique(dir.path, "livre.pdf", std::string(100000, 'x')).ok());
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"livre (2).pdf", "livre (3).pdf", "livre.pdf"}));
+  EXPECT_EQ(std::filesystem::file_size(dir.path / "livre (3).pdf"), 100000u);
 }

@@ -168,3 +168,34 @@ TEST(StoreHandoverScript, HandsOverWhatStartUpReadsAndNamesTheRest) {
     }
   }
 }
+
+// A project stored as its cards: the current project's order and cards come
+// at once; its versions, and every other project's keys however small, wait
+// until the page reads them.
+TEST(StoreHandoverScript, HandsOverTheCurrentProjectsCardsAndNotTheirVersions) {
+  const std::string idx = R"([{"name":"Un","file":"un.js"},{"name":"Deux","file":"deux.js"}])";
+  const std::string longText = std::string(300 * 1024, 'y');
+  std::map<std::string, std::string> values = {
+      {"qelm:idx", idx},
+      {"qelm:cur", "deux.js"},
+      {"qelm:migrated2", "1"},
+      {"qelm:order:deux.js", R"(["a",7])"},
+      {"qelm:card:deux.js:a", R"({"id":"a","full":")" + longText + R"(","w":1})"},
+      {"qelm:card:deux.js:7", R"({"id":7,"w":0})"},
+      {"qelm:vers:deux.js:a", "[]"},
+      {"qelm:order:un.js", R"(["b"])"},
+      {"qelm:card:un.js:b", R"({"id":"b"})"},
+  };
+  StoreDir store(values);
+  Js js;
+  js.eval("var window = globalThis;");
+  js.eval(tessaryn::host::storeHandoverScript(store.db.get(), {}));
+  for (const auto& [key, value] : values) {
+    bool now = key.find("deux.js") == std::string::npos ? !key.starts_with("qelm:order:") && !key.starts_with("qelm:card:")
+                                                        : !key.starts_with("qelm:vers:");
+    std::string probe = "new Map(window.__tessarynStore).get(" + nlohmann::json(key).dump() + ")";
+    EXPECT_EQ(js.eval("String(" + probe + " === " + nlohmann::json(value).dump() + ")"), now ? "true" : "false") << key;
+    EXPECT_EQ(js.eval("String(window.__tessarynLater.includes(" + nlohmann::json(key).dump() + "))"), now ? "false" : "true")
+        << key;
+  }
+}

@@ -113,3 +113,71 @@ TEST(KvStore, TheLogStaysBounded) {
   store.reset();
   EXPECT_FALSE(std::filesystem::exists(wal)) << "closing leaves no log";
 }
+
+// The change counter a snapshot compares with: every write that changes a
+// value moves it, in this program or any other; one that changes nothing
+// does not; it lasts across reopening and belongs to this file only.
+TEST(KvStore, EveryChangeMovesTheChangeCounterAndNothingElseDoes) {
+  TempDir dir;
+  auto counter = [&](const fs::path& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    std::pair<std::string, long long> out{"", -1};
+    if (sqlite3_prepare_v2(db, "SELECT workspace, n FROM change WHERE id = 1;", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      out = {reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_int64(st, 1)};
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    return out;
+  };
+  auto store = openOk(dir.db());
+  const auto [identity, start] = counter(dir.db());
+  ASSERT_EQ(identity.size(), 32u);
+  const std::string big(200 * 1024, 'b');
+  ASSERT_TRUE(store->set("qelm:cur", "roman.js"));
+  ASSERT_TRUE(store->set("qelm:ovr:roman.js", big));
+  struct Step {
+    const char* what;
+    std::function<Status()> write;
+    bool moves;
+  };
+  const Step steps[] = {
+      {"a small value written again as it is", [&] { return store->set("qelm:cur", "roman.js"); }, false},
+      {"a large value written again as it is", [&] { return store->set("qelm:ovr:roman.js", big); }, true},
+      {"a small value changed", [&] { return store->set("qelm:cur", "essai.js"); }, true},
+      {"a new key", [&] { return store->set("qelm:lang", "en"); }, true},
+      {"a splice", [&] { return store->apply({Op::splice("qelm:ovr:roman.js", 3, 1, "x", big.size())}); }, true},
+      {"a key removed", [&] { return store->remove("qelm:lang"); }, true},
+      {"an absent key removed", [&] { return store->remove("qelm:absent"); }, false},
+      {"a splice that does not fit", [&] { return store->apply({Op::splice("qelm:ovr:roman.js", 0, 0, "x", 1)}); }, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    const auto before = counter(dir.db()).second;
+    step.write();
+    const auto after = counter(dir.db()).second;
+    if (step.moves) EXPECT_GT(after, before);
+    else EXPECT_EQ(after, before);
+  }
+  EXPECT_EQ(store->get("qelm:cur"), "essai.js");
+
+  // Reopened: the same file, the same count. Another program's write moves it too.
+  const auto held = counter(dir.db());
+  store.reset();
+  store = openOk(dir.db());
+  EXPECT_EQ(counter(dir.db()), held);
+  store.reset();
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open(dir.db().c_str(), &db);
+    sqlite3_exec(db, "UPDATE entry SET rev = rev + 1 WHERE key = 'qelm:cur';", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  EXPECT_GT(counter(dir.db()).second, held.second);
+
+  // A fresh file in its place has an identity of its own.
+  fs::remove_all(dir.db().parent_path());
+  store = openOk(dir.db());
+  EXPECT_NE(counter(dir.db()).first, identity);
+}

@@ -141,11 +141,11 @@ export function trackArea(area, { whole, grouped }) {
     const list = partsNow();
     agrees = list !== null && list.join("") === full;
     if (agrees) return text.reset(list, full);
-    return { full, json: null, jsonEdit: null, ...measure(full) };
+    return { full, ...measure(full) };
   }
 
   // The stored text, its JSON (null if not known) and how that differs from
-  // the one before, and its counts: { full, json, jsonEdit, words, valid }.
+  // the one before, and its counts: { full, words, valid }.
   function read(wholeRead = false) {
     if (wholeRead || !agrees) return readWhole();
     note(observer.takeRecords());

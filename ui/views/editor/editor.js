@@ -8,10 +8,10 @@ import { sectionsOf } from "../../model/order.js";
 import { noteMeasures, nwords } from "../../model/measures.js";
 import { isScript } from "../../model/formatting.js";
 import { versionCount } from "../../model/versions.js";
-import { knowJSON } from "../../model/project-json.js";
 import { el } from "../../toolkit/dom.js";
 import { applyLang, onLangApplied } from "../../toolkit/i18n.js";
-import { cardPosition, groupWord, wcText } from "../../toolkit/phrases.js";
+import { cardTarget } from "../../model/writing-log.js";
+import { cardPosition, groupWord, wcGoalText, wcText } from "../../toolkit/phrases.js";
 import { loadFull, pastePlain, storedFull } from "./rich-text.js";
 import { makeScriptEditor } from "./script-editor.js";
 import { readsWhole, trackArea } from "./area-text.js";
@@ -37,13 +37,12 @@ function option(value, text, selected) {
 export function mountEditor(root, commands) {
   const part = (id) => root.querySelector("#" + id);
   const selected = () => ws.beats[ws.sel];
-  // The full text as read by the area's tracker: { full, json, jsonEdit, words, valid }.
-  function storeText(card, { full, json, jsonEdit, words, valid }) {
+  // The full text as read by the area's tracker: { full, words, valid }.
+  function storeText(card, { full, words, valid }) {
     noteMeasures(full, words, valid);
-    knowJSON(full, json, jsonEdit);
-    card.full = full;
-    wc();
+    // The command sees the text it replaces: the day's words count the difference.
     commands.editCard(card, { full });
+    wc();
   }
   const script = makeScriptEditor(root, storeText);
   let prose = null; // { area, text }: the prose area and its tracker
@@ -53,7 +52,9 @@ export function mountEditor(root, commands) {
     const card = selected();
     if (!out || !card) return;
     // Rewritten only when it changes: a new text lays the column out again.
-    const text = wcText(nwords(card.full));
+    const n = nwords(card.full);
+    const target = cardTarget(card);
+    const text = target ? wcGoalText(n, target) : wcText(n);
     if (out.textContent !== text) out.textContent = text;
   }
 
@@ -188,6 +189,8 @@ export function mountEditor(root, commands) {
 
   on(EV.PROJECT_LOADED, render);
   on(EV.CARDS_CHANGED, render);
+  // A target set for the open cartouche shows in its count.
+  on(EV.STATS_CHANGED, wc);
   onLangApplied(render);
 
   // The area's text read whole, as stored without any tracking.

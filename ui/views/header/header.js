@@ -21,7 +21,8 @@ function onFileChosen(input, read) {
 }
 
 // `actions`: newProject, renameProject, importDoc, importJSON, exportJSON,
-// deleteProject, switchProject, openExport, openHelp, openPrefs, openBackups.
+// deleteProject, switchProject, openExport, openHelp, openPrefs, openBackups,
+// openStats.
 export function mountHeader(root, actions) {
   const part = (id) => root.querySelector("#" + id);
   keepHeaderHeight(root);
@@ -61,10 +62,12 @@ export function mountHeader(root, actions) {
     pmNew: actions.newProject,
     pmRename: actions.renameProject,
     pmImpDoc: () => part("impDoc")?.click(),
+    pmImpPlain: () => part("impPlain")?.click(),
     pmImpJson: () => part("imp")?.click(),
     pmExpJson: actions.exportJSON,
     pmDelete: actions.deleteProject,
     pmBackups: actions.openBackups,
+    pmStats: actions.openStats,
     exportBtn: actions.openExport,
     helpBtn: actions.openHelp,
     prefsBtn: actions.openPrefs,
@@ -73,6 +76,7 @@ export function mountHeader(root, actions) {
   for (const [id, action] of Object.entries(clicks)) part(id)?.addEventListener("click", () => action());
   onFileChosen(part("imp"), actions.importJSON);
   onFileChosen(part("impDoc"), actions.importDoc);
+  if (actions.importPlain) onFileChosen(part("impPlain"), actions.importPlain);
 
   return { refreshProjects };
 }

@@ -59,11 +59,24 @@ export function mountPlayer(root, { panel, waShow }) {
     if (graph) viz.startSmall();
   }
 
+  // The audio output costs the engine hundreds of wake-ups a second even in
+  // silence: it is suspended once the music is paused and the spectrum has
+  // sunk to rest (or the window is away), and resumed as the music plays or
+  // the window comes back (the bars may still have some way to sink).
+  const quietAudio = () => {
+    if (audio.paused && graph?.ctx.state === "running") graph.ctx.suspend().catch(() => {});
+  };
+  on(EV.PRESENCE_CHANGED, ({ awake }) => {
+    if (!awake) quietAudio();
+    else if (graph?.ctx.state === "suspended") graph.ctx.resume().catch(() => {});
+  });
+
   const viz = makeVisualisers(root, {
     graph: () => graph,
     initGraph: waInitViz,
     paused: () => audio.paused,
     bigButton: part("waBigBtn"),
+    rested: quietAudio,
   });
 
   function renderWaList() {
@@ -176,6 +189,7 @@ export function mountPlayer(root, { panel, waShow }) {
     part("waPlay").textContent = "⏸";
     title.classList.add("run");
     waInitViz();
+    viz.startSmall(); // its bars may have come to rest while the music was paused
     if (graph?.ctx.state === "suspended") graph.ctx.resume().catch(() => {});
   });
   audio.addEventListener("pause", () => {
@@ -246,5 +260,6 @@ export function mountPlayer(root, { panel, waShow }) {
     graph: () => graph,
     audio: () => audio,
     bigFrames: viz.frameCount,
+    vizRunning: viz.running,
   };
 }

@@ -1,8 +1,12 @@
 // The two visualisers' loops: the small spectrum in the display, which runs
 // for the rest of the run once started, and the big tunnel under the
-// playlist, which runs while its strip shows.
+// playlist, which runs while its strip shows. Both rest while the window is
+// away (minimised, hidden, or left for another window a while) and take up
+// again when it comes back; the small one also rests once its bars lie
+// still at their floor with the music paused, until the music plays again.
 import { on } from "../../platform/hub.js";
 import { EV } from "../../platform/events.js";
+import { isAwake } from "../../platform/presence.js";
 import { BARS, drawBars, drawTunnel } from "./viz-draw.js";
 
 const TOKENS = {
@@ -21,13 +25,15 @@ const TOKENS = {
 const UNFOLD_MS = 300;
 
 // `graph()` gives the audio graph or null; `initGraph()` creates it once;
-// `paused()` tells whether the music is paused.
-export function makeVisualisers(root, { graph, initGraph, paused, bigButton }) {
+// `paused()` tells whether the music is paused; `rested()` is told when the
+// spectrum comes to rest.
+export function makeVisualisers(root, { graph, initGraph, paused, bigButton, rested = () => {} }) {
   const small = root.querySelector("#waViz");
   const strip = root.querySelector("#waBig");
   const big = root.querySelector("#waBigCv");
   const peaks = new Float64Array(BARS);
-  const state = { shown: false, t: 0, wave: null, smallRunning: false, bigRunning: false };
+  // `sized`: the strip has unfolded and its surface is ready.
+  const state = { shown: false, sized: false, t: 0, wave: null, smallRunning: false, bigRunning: false };
 
   // The tokens are the same in every palette; read again only when it changes.
   let colours = null;
@@ -38,19 +44,41 @@ export function makeVisualisers(root, { graph, initGraph, paused, bigButton }) {
   const palette = () => colours || (readColours(), colours);
   on(EV.PALETTE_CHANGED, () => (colours = null));
 
+  // Paused, every bar and peak at its 1 px floor: each further frame would
+  // draw the very same picture.
+  const still = (freq) => paused() && freq.subarray(1, BARS + 1).every((b) => b === 0) && peaks.every((p) => p <= 1);
+
   function waDraw() {
-    requestAnimationFrame(waDraw);
+    frames.small = requestAnimationFrame(waDraw);
     const g = graph();
     const ctx = small?.getContext("2d");
     if (!ctx || !g) return;
     g.analyser.getByteFrequencyData(g.freq);
     drawBars(ctx, small.width, small.height, g.freq, peaks, palette());
+    if (still(g.freq)) {
+      stop("small");
+      rested();
+    }
+  }
+
+  // The next frame asked for by each loop, while it runs.
+  const frames = { small: 0, big: 0 };
+  function stop(which) {
+    cancelAnimationFrame(frames[which]);
+    state[which + "Running"] = false;
   }
 
   function startSmall() {
-    if (state.smallRunning) return;
+    if (state.smallRunning || !graph() || !isAwake()) return;
     state.smallRunning = true;
-    requestAnimationFrame(waDraw);
+    frames.small = requestAnimationFrame(waDraw);
+  }
+
+  function startBig() {
+    // One loop at a time, however quickly the strip is toggled.
+    if (state.bigRunning || !state.shown || !isAwake()) return;
+    state.bigRunning = true;
+    frames.big = requestAnimationFrame(bigDraw);
   }
 
   function sizeBig() {
@@ -67,7 +95,7 @@ export function makeVisualisers(root, { graph, initGraph, paused, bigButton }) {
       state.bigRunning = false;
       return;
     }
-    requestAnimationFrame(bigDraw);
+    frames.big = requestAnimationFrame(bigDraw);
     const ctx = big.getContext("2d");
     const [W, H] = [big.width, big.height];
     if (!ctx || !W || !H) return;
@@ -83,28 +111,46 @@ export function makeVisualisers(root, { graph, initGraph, paused, bigButton }) {
 
   function waBigToggle() {
     state.shown = !state.shown;
+    state.sized = false;
     strip.classList.toggle("on", state.shown);
     bigButton?.classList.toggle("on", state.shown);
     if (!state.shown) return;
     initGraph();
     const g = graph();
     if (g?.ctx.state === "suspended") g.ctx.resume().catch(() => {});
+    startSmall(); // resting, it suspends the output again once the music is found paused
     setTimeout(() => {
       // Folded again meanwhile: the last picture stays as it was.
       if (!state.shown) return;
       sizeBig();
       const now = graph();
       if (now && !state.wave) state.wave = new Uint8Array(now.analyser.fftSize);
-      // One loop at a time, however quickly the strip is toggled.
-      if (state.bigRunning) return;
-      state.bigRunning = true;
-      requestAnimationFrame(bigDraw);
+      state.sized = true;
+      startBig();
     }, UNFOLD_MS);
   }
+
+  // Away, both loops stop; back on the screen, each goes on from its last picture.
+  on(EV.PRESENCE_CHANGED, ({ awake }) => {
+    if (!awake) {
+      stop("small");
+      stop("big");
+      return;
+    }
+    startSmall();
+    if (state.sized) startBig();
+  });
 
   addEventListener("resize", () => {
     if (state.shown) sizeBig();
   });
 
-  return { startSmall, waBigToggle, sizeBig, bigShown: () => state.shown, frameCount: () => state.t };
+  return {
+    startSmall,
+    waBigToggle,
+    sizeBig,
+    bigShown: () => state.shown,
+    frameCount: () => state.t,
+    running: () => ({ small: state.smallRunning, big: state.bigRunning }),
+  };
 }

@@ -1,0 +1,25 @@
+// English for the writing statistics: the dialog, the book's bar and what the
+// author is told on reaching a target.
+export const EN_STATS = [
+  ["📈 Statistiques…", "📈 Statistics…"],
+  ["📈 Statistiques", "📈 Statistics"],
+  ["Livre", "Book"],
+  ["Aujourd'hui", "Today"],
+  ["Séance", "Session"],
+  ["À écrire par jour", "To write per day"],
+  ["Série", "Streak"],
+  ["Fin prévue", "Projected finish"],
+  ["Longueur visée", "Target length"],
+  ["Échéance", "Deadline"],
+  ["Objectif du jour", "Daily target"],
+  ["Objectif de séance", "Session target"],
+  ["selon l'échéance", "from the deadline"],
+  ["mots", "words"],
+  ["minutes", "minutes"],
+  ["90 derniers jours", "Last 90 days"],
+  ["Mots par cartouche", "Words per card"],
+  ["Objectif de la cartouche (mots)", "Card target (words)"],
+  ["objectif", "target"],
+  ["🎯 Objectif du jour atteint ✓", "🎯 Daily target reached ✓"],
+  ["🎯 Objectif de séance atteint ✓", "🎯 Session target reached ✓"],
+];
