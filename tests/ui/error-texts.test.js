@@ -43,6 +43,17 @@ test("an error is worded with its detail and its cause, in the language asked", 
       "l'atelier est ouvert en lecture seule (le dossier « /w » n'est pas accessible en écriture (droits du dossier))",
     ],
     [{ code: "workspaceHeldBy", detail: "tessaryn-kv 1234" }, "fr", "la base de l'atelier est tenue par tessaryn-kv (processus 1234)"],
+    // the PDF's font notice: the missing font, and the one that stood in as its cause
+    [
+      { code: "fontReplaced", detail: "Liberation Serif", cause: { code: "fontStandIn", detail: "DejaVu Serif" } },
+      "fr",
+      "police « Liberation Serif » absente : remplacée par « DejaVu Serif »",
+    ],
+    [
+      { code: "fontReplaced", detail: "Liberation Serif", cause: { code: "fontStandIn", detail: "DejaVu Serif" } },
+      "en",
+      "font “Liberation Serif” missing: “DejaVu Serif” used instead",
+    ],
     // a detail the text does not show (a library's message) stays out of it
     [{ code: "networkError", detail: "Could not connect: Connection refused" }, "fr", "erreur réseau"],
     [{ code: "noSuchCodeYet" }, "en", "unknown error"],

@@ -147,11 +147,17 @@ TEST(Bridge, TextFoldersAreZippedWithPlainEntryNamesOnly) {
   EXPECT_NE(bytes.find("# Deux\n"), std::string::npos);
   for (const char* bad : {"../x.md", "a/b.md", ".hidden", "", "c:\\x"}) {
     json one = {{{"name", bad}, {"text", "x"}}};
-    EXPECT_EQ(f.call({{"op", "download.zip"}, {"name", "z.zip"}, {"files", one}})["ok"], false) << bad;
+    auto refused = f.call({{"op", "download.zip"}, {"name", "z.zip"}, {"files", one}});
+    json expected = {{"code", "entryNameRefused"}};
+    if (*bad) expected["detail"] = bad;  // an empty detail is not sent
+    EXPECT_EQ(refused["ok"], false) << bad;
+    EXPECT_EQ(refused["error"], expected) << bad;
   }
   json twice = {{{"name", "a.md"}, {"text", "x"}}, {{"name", "a.md"}, {"text", "y"}}};
-  EXPECT_EQ(f.call({{"op", "download.zip"}, {"name", "z.zip"}, {"files", twice}})["ok"], false);
-  EXPECT_EQ(f.call({{"op", "download.zip"}, {"name", "z.zip"}, {"files", json::array()}})["ok"], false);
+  EXPECT_EQ(f.call({{"op", "download.zip"}, {"name", "z.zip"}, {"files", twice}})["error"],
+            json({{"code", "entryNameRefused"}, {"detail", "a.md"}}));
+  EXPECT_EQ(f.call({{"op", "download.zip"}, {"name", "z.zip"}, {"files", json::array()}})["error"],
+            json({{"code", "incompleteRequest"}, {"detail", "download.zip"}}));
 }
 
 TEST(Bridge, OnlyWebMailAndPhoneLinksAreOpened) {
