@@ -31,9 +31,10 @@ test("closing while a write is pending and a snapshot is being taken: both finis
   await app.exec(`
     let n = 7, words = [];
     for (let k = 0; k < 1_500_000; k++) words.push((n = (n * 1103515245 + 12345) >>> 0).toString(36));
-    const value = JSON.stringify([{ id: "g_1", p: "I", t: "Tout", r: "", s: "", x: "", full: words.join(" "), hist: [] }]);
+    const card = JSON.stringify({ id: "g_1", p: "I", t: "Tout", r: "", s: "", x: "", full: words.join(" "), w: words.length, n: 0 });
     const post = (fields) => window.webkit.messageHandlers.tessaryn.postMessage(JSON.stringify(fields));
-    window.__long = post({ key: "qelm:ovr:long.js", value, op: "store.set" }).then(JSON.parse);
+    const ops = [{ key: "qelm:order:long.js", value: '["g_1"]' }, { key: "qelm:card:long.js:g_1", value: card }];
+    window.__long = post({ ops, op: "store.batch" }).then(JSON.parse);
     window.__taken = post({ reason: "suppression-projet", op: "backup.take" }).then(JSON.parse);`);
   await until(() => objects(app) > before && descriptions(app).length === 1, "the snapshot was not seen under way", 30000);
 
@@ -58,7 +59,7 @@ test("closing while a write is pending and a snapshot is being taken: both finis
   ]);
   const asked = await call(app, "backup.project", { id: snapshots[1].id, file: "long.js" });
   assert.equal(asked.ok, true, asked.error);
-  assert.equal(asked.value, long);
+  assert.deepEqual(JSON.parse(asked.value), JSON.parse(long));
   const last = await call(app, "backup.project", { id: snapshots[0].id, file: "roman.js" });
   assert.equal(JSON.parse(last.value)[0].t, "Le mot de la fin");
   await app.quit();

@@ -93,8 +93,13 @@ export async function chooseJson(app, path) {
 }
 
 // The downloads folder's files once it holds `count` of them.
+// A file still being written has a hidden temporary name until it is whole.
+const partial = (name) => /^\.tessaryn-.*\.part$/.test(name);
 export async function awaitDownloads(profile, count) {
-  await until(() => downloads(profile).length >= count, `expected ${count} downloaded files`);
+  await until(() => {
+    const names = downloads(profile);
+    return !names.some(partial) && names.length >= count;
+  }, `expected ${count} downloaded files`);
   return downloads(profile);
 }
 
