@@ -54,12 +54,12 @@ int main(int argc, char** argv) {
   store::Opening opening;
   {
     auto db = store::KvStore::open(workspace, opening);
-    if (!db) return std::fprintf(stderr, "%s\n", opening.reason.c_str()), 1;
+    if (!db) return std::fprintf(stderr, "%s\n", tessaryn::logText(opening.reason).c_str()), 1;
     db->set("qelm:ovr:banc.js", novel(megabytes << 20));
   }
   std::printf("workspace: %.1f MB on disk\n", static_cast<double>(fs::file_size(workspace)) / 1048576.0);
 
-  host::StoreWriter writer(store::KvStore::open(workspace, opening), "", [](std::function<void()> fn) { fn(); });
+  host::StoreWriter writer(store::KvStore::open(workspace, opening), {}, [](std::function<void()> fn) { fn(); });
   backups::ServiceOptions options;
   options.settle = [&] { writer.waitIdle(std::chrono::seconds(5)); };
   backups::BackupService service(workspace, options);

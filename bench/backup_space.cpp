@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   fs::path folder = root / "tessaryn" / "sauvegardes";
   store::Opening opening;
   auto db = store::KvStore::open(workspace, opening);
-  if (!db) return std::fprintf(stderr, "%s\n", opening.reason.c_str()), 1;
+  if (!db) return std::fprintf(stderr, "%s\n", tessaryn::logText(opening.reason).c_str()), 1;
   auto cards = novel();
   db->set("qelm:idx", R"([{"name":"Banc","file":"banc.js","type":"roman"}])");
   db->set("qelm:cur", "banc.js");
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     now += std::chrono::minutes(1);
     auto start = Clock::now();
     auto taken = keeper.take(reason);
-    if (taken.kind != backups::TakeResult::Kind::Kept) std::fprintf(stderr, "snapshot failed: %s\n", taken.error.c_str());
+    if (!taken) std::fprintf(stderr, "snapshot failed: %s\n", tessaryn::logText(taken.error()).c_str());
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   };
 

@@ -43,7 +43,7 @@ try {
   for (let i = 0; i < DELETIONS; i++) {
     const t = Date.now();
     const taken = await call(app, "backup.take", { reason: "suppression-carte" });
-    if (!taken.ok) throw new Error(taken.error);
+    if (!taken.ok) throw new Error(JSON.stringify(taken.error));
     times.push(Date.now() - t);
     await app.exec("tessaryn.ws.beats.splice(20, 1); return tessaryn.save();");
   }

@@ -77,7 +77,7 @@ try {
   for (let i = 0; i < 3; i++) {
     await app.exec("tessaryn.ws.beats[0].t = 'seul ' + arguments[0]; return tessaryn.save();", i);
     const r = await take(app, "banc");
-    if (!r.ok) throw new Error(r.error);
+    if (!r.ok) throw new Error(JSON.stringify(r.error));
     alone.push(r.ms);
   }
   console.log(`snapshot asked by the page, nothing else going on: ${fmt(alone)}`);

@@ -1,5 +1,7 @@
 #include "asset_store.h"
 
+#include "utf8_reader.h"
+
 #include <brotli/decode.h>
 #include <glib.h>
 
@@ -9,13 +11,6 @@
 
 namespace tessaryn::host {
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -31,25 +26,6 @@ bool looksLikeHtml(std::string_view content) {
 }
 
 }  // namespace
-
-std::string percentDecode(std::string_view s) {
-  std::string bytes;
-  bytes.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size()) {
-      int hi = hexValue(s[i + 1]), lo = hexValue(s[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        bytes.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    bytes.push_back(s[i]);
-  }
-  std::unique_ptr<gchar, decltype(&g_free)> valid(g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())),
-                                                  g_free);
-  return valid ? std::string(valid.get()) : std::string();
-}
 
 std::optional<std::string> brotliDecode(std::span<const std::uint8_t> data) {
   std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> state(
@@ -97,7 +73,7 @@ std::optional<std::string> AssetStore::resolveKey(std::string_view requestPath) 
   auto cut = requestPath.find_first_of("?#");
   std::string_view raw = requestPath.substr(0, cut);
   if (!raw.empty() && raw.back() == '/') raw.remove_suffix(1);
-  std::string path = percentDecode(raw);
+  std::string path = utf8::percentDecode(raw);
   if (path.empty())
     path = "index.html";
   else if (path.front() == '/')

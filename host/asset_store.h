@@ -41,9 +41,6 @@ class AssetStore {
   std::span<const AssetEntry> entries_;
 };
 
-// Percent-decodes `s`; byte sequences that are not UTF-8 become U+FFFD.
-std::string percentDecode(std::string_view s);
-
 // Decompresses Brotli data; nothing on corrupt input.
 std::optional<std::string> brotliDecode(std::span<const std::uint8_t> data);
 

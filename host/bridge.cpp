@@ -38,8 +38,8 @@ constexpr size_t kReadOffMainLoopBytes = 256 * 1024;
 StoreWriter::Done writeReply(Reply reply) {
   return [reply = std::move(reply)](const WriteResult& result) {
     if (result.resync)
-      return reply(dump({{"ok", false}, {"resync", true}, {"keys", result.misfits}, {"error", result.status.message}}));
-    reply(result.status ? dump({{"ok", true}}) : errorReply(result.status.message));
+      return reply(dump({{"ok", false}, {"resync", true}, {"keys", result.misfits}, {"error", errorJson(result.status.error())}}));
+    reply(result.status ? dump({{"ok", true}}) : errorReply(result.status.error()));
   };
 }
 
@@ -55,7 +55,7 @@ std::optional<std::string> decodeBase64(const std::string& text) {
 
 }  // namespace
 
-std::string errorReply(const std::string& message) { return dump({{"ok", false}, {"error", message}}); }
+std::string errorReply(const Error& error) { return dump({{"ok", false}, {"error", errorJson(error)}}); }
 
 void Bridge::handleMessage(std::string_view text, Reply reply) {
   const bool large = text.size() >= kReadOffMainLoopBytes;
@@ -89,14 +89,14 @@ void Bridge::handleArrivals() {
 }
 
 void Bridge::handleRead(std::optional<Request> request, Reply reply) {
-  if (!request) return reply(errorReply("message illisible"));
+  if (!request) return reply(errorReply(ErrorCode::unreadableMessage));
   handle(*request, std::move(reply));
 }
 
 void Bridge::handle(const Request& request, Reply reply) {
-  if (!request.is_object()) return reply(errorReply("message illisible"));
+  if (!request.is_object()) return reply(errorReply(ErrorCode::unreadableMessage));
   const std::string* op = field(request, "op");
-  if (!op) return reply(errorReply("opération manquante"));
+  if (!op) return reply(errorReply(ErrorCode::missingOperation));
   if (*op == "store.set") return storeChange(request, false, std::move(reply));
   if (*op == "store.remove") return storeChange(request, true, std::move(reply));
   if (*op == "store.splice") return storeSplice(request, std::move(reply));
@@ -110,13 +110,13 @@ void Bridge::handle(const Request& request, Reply reply) {
   if (*op == "sources.get") return getSource(request, std::move(reply));
   for (const auto& [prefix, ops] : more_)
     if (op->starts_with(prefix)) return ops(request, std::move(reply));
-  reply(errorReply("opération inconnue : " + *op));
+  reply(errorReply(ErrorCode::unknownOperation, *op));
 }
 
 void Bridge::storeChange(const Request& request, bool remove, Reply reply) {
   const std::string* key = field(request, "key");
   const std::string* value = field(request, "value");
-  if (!key || (!remove && !value)) return reply(errorReply("écriture incomplète"));
+  if (!key || (!remove && !value)) return reply(errorReply(ErrorCode::incompleteRequest, *field(request, "op")));
   writer_.enqueue(remove ? store::Op::erase(*key) : store::Op::set(*key, *value), writeReply(std::move(reply)));
 }
 
@@ -124,31 +124,32 @@ void Bridge::storeSplice(const Request& request, Reply reply) {
   const std::string* key = field(request, "key");
   const std::string* insert = field(request, "insert");
   auto at = count(request, "at"), remove = count(request, "remove"), length = count(request, "length");
-  if (!key || !insert || !at || !remove || !length) return reply(errorReply("écriture incomplète"));
+  if (!key || !insert || !at || !remove || !length)
+    return reply(errorReply(ErrorCode::incompleteRequest, "store.splice"));
   writer_.enqueue(store::Op::splice(*key, *at, *remove, *insert, *length), writeReply(std::move(reply)));
 }
 
 // The writes of one change of the page (a card and the order, say): committed together or not at all.
 void Bridge::storeBatch(const Request& request, Reply reply) {
   auto list = request.find("ops");
-  if (list == request.end() || !list->is_array() || list->empty()) return reply(errorReply("écriture incomplète"));
+  if (list == request.end() || !list->is_array() || list->empty()) return reply(errorReply(ErrorCode::incompleteRequest, "store.batch"));
   std::vector<store::Op> ops;
   for (const auto& item : *list) {
-    if (!item.is_object()) return reply(errorReply("écriture incomplète"));
+    if (!item.is_object()) return reply(errorReply(ErrorCode::incompleteRequest, "store.batch"));
     const std::string* key = field(item, "key");
     const std::string* value = field(item, "value");
     const std::string* insert = field(item, "insert");
-    if (!key) return reply(errorReply("écriture incomplète"));
+    if (!key) return reply(errorReply(ErrorCode::incompleteRequest, "store.batch"));
     if (value) {
       ops.push_back(store::Op::set(*key, *value));
     } else if (insert) {
       auto at = count(item, "at"), remove = count(item, "remove"), length = count(item, "length");
-      if (!at || !remove || !length) return reply(errorReply("écriture incomplète"));
+      if (!at || !remove || !length) return reply(errorReply(ErrorCode::incompleteRequest, "store.batch"));
       ops.push_back(store::Op::splice(*key, *at, *remove, *insert, *length));
     } else if (item.value("erase", false)) {
       ops.push_back(store::Op::erase(*key));
     } else {
-      return reply(errorReply("écriture incomplète"));
+      return reply(errorReply(ErrorCode::incompleteRequest, "store.batch"));
     }
   }
   writer_.enqueue(std::move(ops), writeReply(std::move(reply)));
@@ -158,9 +159,9 @@ void Bridge::storeBatch(const Request& request, Reply reply) {
 void Bridge::storeRead(const Request& request, Reply reply) {
   const std::string* key = field(request, "key");
   auto from = count(request, "from");
-  if (!key || !from) return reply(errorReply("lecture incomplète"));
+  if (!key || !from) return reply(errorReply(ErrorCode::incompleteRequest, "store.read"));
   const store::KvStore* db = writer_.store();
-  if (!db) return reply(errorReply("l'atelier n'est pas ouvert"));
+  if (!db) return reply(errorReply(ErrorCode::workspaceNotOpen));
   auto chunk = db->read(*key, *from, kReadChunkBytes);
   if (!chunk) return reply(dump({{"ok", true}, {"missing", true}}));
   reply(dump({{"ok", true}, {"text", chunk->text}, {"next", chunk->next}, {"done", chunk->done}, {"rev", chunk->rev}}));
@@ -170,21 +171,21 @@ void Bridge::saveDownload(const Request& request, Reply reply) {
   const std::string* name = field(request, "name");
   const std::string* text = field(request, "text");
   const std::string* base64 = field(request, "base64");
-  if (!name || (!text && !base64)) return reply(errorReply("fichier incomplet"));
+  if (!name || (!text && !base64)) return reply(errorReply(ErrorCode::incompleteRequest, "download.save"));
   offMainLoop(std::move(reply), [folder = services_.downloadsFolder(), name = *name, isText = text != nullptr,
                                  content = text ? *text : *base64] {
     std::optional<std::string> bytes = isText ? std::optional<std::string>(content) : decodeBase64(content);
-    if (!bytes) return errorReply("contenu du fichier illisible");
+    if (!bytes) return errorReply(ErrorCode::unreadableContent);
     auto saved = saveUnique(folder, name, *bytes);
-    if (!saved.ok) return errorReply(saved.error);
-    return dump({{"ok", true}, {"path", saved.path.string()}, {"name", saved.path.filename().string()}});
+    if (!saved) return errorReply(saved.error());
+    return dump({{"ok", true}, {"path", saved.value().string()}, {"name", saved.value().filename().string()}});
   });
 }
 
 void Bridge::openUrl(const Request& request, Reply reply) {
   const std::string* url = field(request, "url");
-  std::string error;
-  if (!url || !services_.openUrl(*url, error)) return reply(errorReply(error.empty() ? "adresse manquante" : error));
+  if (!url) return reply(errorReply(ErrorCode::addressMissing));
+  if (auto opened = services_.openUrl(*url); !opened) return reply(errorReply(opened.error()));
   reply(dump({{"ok", true}}));
 }
 
@@ -196,29 +197,30 @@ namespace tessaryn::host {
 // file, whatever its format, off the main loop.
 void Bridge::writeBook(const Request& request, Reply reply) {
   const std::string* model = field(request, "model");
-  if (!model) return reply(errorReply("modèle de livre manquant"));
+  if (!model) return reply(errorReply(ErrorCode::bookModelMissing));
   offMainLoop(std::move(reply), [folder = services_.downloadsFolder(), model = *model] {
     auto book = publishing::writeBook(model);
-    if (!book) return errorReply(book.error().message);
+    if (!book) return errorReply(book.error());
     auto saved = saveUnique(folder, book.value().fileName, book.value().bytes);
-    if (!saved.ok) return errorReply(saved.error);
-    return dump({{"ok", true},
-                 {"path", saved.path.string()},
-                 {"name", saved.path.filename().string()},
-                 {"mediaType", book.value().mediaType},
-                 {"notice", book.value().notice}});
+    if (!saved) return errorReply(saved.error());
+    json out = {{"ok", true},
+                {"path", saved.value().string()},
+                {"name", saved.value().filename().string()},
+                {"mediaType", book.value().mediaType}};
+    if (book.value().notice) out["notice"] = errorJson(*book.value().notice);
+    return dump(out);
   });
 }
 
 void Bridge::readManuscript(const Request& request, Reply reply) {
   const std::string* name = field(request, "name");
   const std::string* base64 = field(request, "base64");
-  if (!name || !base64) return reply(errorReply("document manquant"));
+  if (!name || !base64) return reply(errorReply(ErrorCode::documentMissing));
   offMainLoop(std::move(reply), [name = *name, base64 = *base64] {
     auto bytes = decodeBase64(base64);
-    if (!bytes) return errorReply("contenu du document illisible");
+    if (!bytes) return errorReply(ErrorCode::documentUnreadable);
     auto paragraphs = publishing::readDocParas(name, *bytes);
-    if (!paragraphs) return errorReply(paragraphs.error().message);
+    if (!paragraphs) return errorReply(paragraphs.error());
     json list = json::array();
     for (const auto& p : paragraphs.value()) list.push_back({{"text", p.text}, {"level", p.level}});
     return dump({{"ok", true}, {"paragraphs", std::move(list)}});
@@ -230,9 +232,9 @@ void Bridge::offMainLoop(Reply reply, std::function<std::string()> work) {
   services_.runJob([reply = std::move(reply), work = std::move(work)](const Cancelled& cancelled) mutable {
     std::string text;
     try {
-      text = cancelled() ? errorReply("l'application se ferme") : work();
+      text = cancelled() ? errorReply(ErrorCode::appClosing) : work();
     } catch (const std::exception& e) {
-      text = errorReply(e.what());
+      text = errorReply(ErrorCode::unknown, e.what());
     }
     work = nullptr;
     return std::function<void()>([reply = std::move(reply), text = std::move(text)] { reply(text); });
@@ -248,11 +250,11 @@ namespace tessaryn::host {
 void Bridge::getSource(const Request& request, Reply reply) {
   const std::string* path = field(request, "path");
   auto url = path ? sourcesUrl(services_.sourcesHost, *path) : std::nullopt;
-  if (!url) return reply(errorReply("adresse de recherche refusée"));
-  if (!services_.fetchSource) return reply(errorReply("pas d'accès réseau"));
+  if (!url) return reply(errorReply(ErrorCode::addressRefused));
+  if (!services_.fetchSource) return reply(errorReply(ErrorCode::noNetwork));
   services_.fetchSource(*url, [reply = std::move(reply), host = services_.sourcesHost](SourceAnswer answer) {
-    if (!answer.ok) return reply(errorReply(answer.error));
-    reply(dump({{"ok", true}, {"body", answer.body}, {"host", host}}));
+    if (!answer) return reply(errorReply(answer.error()));
+    reply(dump({{"ok", true}, {"body", answer.value()}, {"host", host}}));
   });
 }
 

@@ -27,7 +27,7 @@ using Reply = std::function<void(std::string)>;
 
 struct BridgeServices {
   std::function<std::filesystem::path()> downloadsFolder;
-  std::function<bool(const std::string& url, std::string& error)> openUrl;
+  std::function<Status(const std::string& url)> openUrl;
   std::string sourcesHost = kDefaultSourcesHost;
   FetchSource fetchSource = {};
   // Where long work runs (books, manuscripts, saved files): inline unless
@@ -77,7 +77,10 @@ class Bridge {
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // a late read finds the bridge gone
 };
 
-// {"ok":false,"error":…}: escaping is the JSON writer's, never hand-made.
-std::string errorReply(const std::string& message);
+// {"ok":false,"error":{"code":…,"detail":…}}: escaping is the JSON writer's, never hand-made.
+std::string errorReply(const Error& error);
+inline std::string errorReply(ErrorCode code, std::string detail = {}) {
+  return errorReply(Error{code, std::move(detail)});
+}
 
 }  // namespace tessaryn::host

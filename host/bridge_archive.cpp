@@ -24,23 +24,23 @@ void Bridge::saveArchive(const Request& request, Reply reply) {
   auto name = request.find("name");
   auto files = request.find("files");
   if (name == request.end() || !name->is_string() || files == request.end() || !files->is_array() || files->empty())
-    return reply(errorReply("fichier incomplet"));
+    return reply(errorReply(ErrorCode::incompleteRequest, "download.zip"));
   std::vector<publishing::ZipEntry> entries;
   std::set<std::string> seen;
   for (const auto& file : *files) {
     auto entry = file.is_object() ? file.find("name") : file.end();
     auto text = file.is_object() ? file.find("text") : file.end();
     if (entry == file.end() || text == file.end() || !entry->is_string() || !text->is_string())
-      return reply(errorReply("fichier incomplet"));
+      return reply(errorReply(ErrorCode::incompleteRequest, "download.zip"));
     const auto& entryName = entry->get_ref<const std::string&>();
     if (!plainEntryName(entryName) || !seen.insert(entryName).second)
-      return reply(errorReply("nom de fichier refusé : " + entryName));
+      return reply(errorReply(ErrorCode::entryNameRefused, entryName));
     entries.push_back({entryName, text->get<std::string>()});
   }
   auto zip = publishing::zipStore(entries, "application/zip");
   auto saved = saveUnique(services_.downloadsFolder(), name->get<std::string>(), zip.bytes);
-  if (!saved.ok) return reply(errorReply(saved.error));
-  reply(replyText({{"ok", true}, {"path", saved.path.string()}, {"name", saved.path.filename().string()}}));
+  if (!saved) return reply(errorReply(saved.error()));
+  reply(replyText({{"ok", true}, {"path", saved.value().string()}, {"name", saved.value().filename().string()}}));
 }
 
 }  // namespace tessaryn::host

@@ -54,6 +54,13 @@ std::optional<nlohmann::json> parseMessage(std::string_view text) {
   return message;
 }
 
+nlohmann::json errorJson(const Error& error) {
+  nlohmann::json out = {{"code", codeName(error.code)}};
+  if (!error.detail.empty()) out["detail"] = error.detail;
+  if (error.cause) out["cause"] = errorJson(*error.cause);
+  return out;
+}
+
 std::string replyText(const nlohmann::json& reply) {
   return reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

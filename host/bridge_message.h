@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "error_code.h"
+
 namespace tessaryn::host {
 
 // The JSON text with every escaped lone surrogate (\ud800 not followed by
@@ -16,6 +18,9 @@ std::optional<std::string> mendLoneSurrogates(std::string_view json);
 
 // The message as an object, or nothing when the text is not a JSON object.
 std::optional<nlohmann::json> parseMessage(std::string_view text);
+
+// An error as the page receives it: {code, detail?, cause?}; the page words it.
+nlohmann::json errorJson(const Error& error);
 
 // A reply as JSON text; text that is not UTF-8 becomes U+FFFD.
 std::string replyText(const nlohmann::json& reply);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "errno_error.h"
+
 namespace tessaryn::host {
 namespace {
 
@@ -92,7 +94,6 @@ int publish(const std::filesystem::path& from, const std::filesystem::path& to) 
 }  // namespace
 
 SaveResult saveUnique(const std::filesystem::path& folder, std::string_view suggestedName, std::string_view bytes) {
-  SaveResult result;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   const std::string name = sanitizeFileName(suggestedName);
@@ -100,17 +101,13 @@ SaveResult saveUnique(const std::filesystem::path& folder, std::string_view sugg
   // finds half a book under the real one, whatever happens while it is written.
   std::string pending = (folder / ".tessaryn-XXXXXX.part").string();
   int fd = ::mkostemps(pending.data(), 5, O_CLOEXEC);
-  if (fd < 0) {
-    result.error = "impossible d'écrire dans " + folder.string() + " : " + std::strerror(errno);
-    return result;
-  }
+  if (fd < 0) return Error{ErrorCode::cannotWriteFolder, folder.string()}.because(errnoError(errno));
   int writeErrno = writeAll(fd, bytes);
   if (::close(fd) != 0 && !writeErrno) writeErrno = errno;
   ::fchmodat(AT_FDCWD, pending.c_str(), 0644, 0);
   if (writeErrno) {
     std::filesystem::remove(pending, ec);
-    result.error = "impossible d'écrire " + (folder / name).string() + " : " + std::strerror(writeErrno);
-    return result;
+    return Error{ErrorCode::cannotWriteFile, (folder / name).string()}.because(errnoError(writeErrno));
   }
   for (int n = 1; n < 10000; ++n) {
     auto candidate = folder / withCounter(name, n);
@@ -118,16 +115,12 @@ SaveResult saveUnique(const std::filesystem::path& folder, std::string_view sugg
     if (err == EEXIST) continue;
     if (err) {
       std::filesystem::remove(pending, ec);
-      result.error = "impossible d'écrire " + candidate.string() + " : " + std::strerror(err);
-      return result;
+      return Error{ErrorCode::cannotWriteFile, candidate.string()}.because(errnoError(err));
     }
-    result.ok = true;
-    result.path = candidate;
-    return result;
+    return candidate;
   }
   std::filesystem::remove(pending, ec);
-  result.error = "trop de fichiers portent déjà ce nom dans " + folder.string();
-  return result;
+  return Error{ErrorCode::tooManySameNames, folder.string()};
 }
 
 }  // namespace tessaryn::host

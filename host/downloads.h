@@ -5,13 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "error_code.h"
+
 namespace tessaryn::host {
 
-struct SaveResult {
-  bool ok = false;
-  std::filesystem::path path;  // where the file landed
-  std::string error;           // why it did not, for the author
-};
+// Where the file landed, or why it did not.
+using SaveResult = Result<std::filesystem::path>;
 
 // The user's downloads folder (XDG), or ~/Downloads when none is configured.
 std::filesystem::path downloadsFolder();

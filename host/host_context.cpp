@@ -3,32 +3,23 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "bridge_message.h"
 #include "page_scripts.h"
 #include "project_layout.h"
 #include "snapshot_keeper.h"
 
 namespace tessaryn::host {
 
-std::string openingNotice(const store::Opening& opening, const std::filesystem::path& path) {
+std::optional<Error> openingNotice(const store::Opening& opening, const std::filesystem::path& path) {
   using Kind = store::Opening::Kind;
   switch (opening.kind) {
-    case Kind::opened: return {};
-    case Kind::setAside:
-      return "La base de l'atelier " + opening.reason + " : elle a été mise de côté sous « " +
-             opening.aside->string() + " » et un atelier neuf a été ouvert.";
-    case Kind::readOnly:
-      return "L'atelier est ouvert en lecture seule : " + opening.reason +
-             ". Ton travail est affiché, mais aucun changement ne pourra y être enregistré. Rends ce dossier "
-             "accessible en écriture, puis relance Tessaryn.";
-    case Kind::locked:
-      return "L'atelier est occupé : " + opening.reason +
-             ". Tessaryn n'a rien ouvert et n'écrira rien tant qu'il la tient. Ferme ce programme, puis relance "
-             "Tessaryn.";
-    case Kind::failed:
-      return "L'atelier ne peut pas être ouvert (" + opening.reason + ", " + path.string() +
-             "). Tes changements resteront en mémoire et ne seront pas enregistrés tant que le problème demeure.";
+    case Kind::opened: return std::nullopt;
+    case Kind::setAside: return Error{ErrorCode::openedAside, opening.aside->string()}.because(opening.reason);
+    case Kind::readOnly: return Error{ErrorCode::openedReadOnly}.because(opening.reason);
+    case Kind::locked: return Error{ErrorCode::openedLocked, path.string()}.because(opening.reason);
+    case Kind::failed: return Error{ErrorCode::openFailed, path.string()}.because(opening.reason);
   }
-  return {};
+  return std::nullopt;
 }
 
 namespace {
@@ -41,7 +32,7 @@ void convertOldProjects(store::KvStore& db) {
   backups::SnapshotKeeper keeper(db.path());
   keeper.load();
   auto taken = keeper.take("conversion");
-  if (taken.kind != backups::TakeResult::Kind::Kept) return;
+  if (!taken) return;
   for (const auto& file : store::migrateProjects(db))
     std::fprintf(stderr, "Tessaryn : projet « %s » laissé dans son ancienne forme\n", file.c_str());
 }
@@ -56,12 +47,10 @@ HostContext buildContext() {
   auto path = store::defaultPath();
   store::Opening opening;
   context.db = store::KvStore::open(path, opening);
-  if (auto notice = openingNotice(opening, path); !notice.empty()) context.notices.push_back(notice);
+  if (auto notice = openingNotice(opening, path)) context.notices.push_back(replyText(errorJson(*notice)));
   using Kind = store::Opening::Kind;
-  if (opening.kind == Kind::locked)
-    context.refusal = "la base de l'atelier est tenue par un autre programme";
-  else if (opening.kind == Kind::readOnly)
-    context.refusal = "l'atelier est ouvert en lecture seule (" + opening.reason + ")";
+  if (opening.kind == Kind::readOnly)
+    context.refusal = Error{ErrorCode::readOnlyWorkspace}.because(opening.reason);
   else if (!context.db)
     context.refusal = opening.reason;
   if (context.db) convertOldProjects(*context.db);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "utf8_reader.h"
 #include "page_keys.h"
 
 namespace tessaryn::host {
@@ -76,23 +77,9 @@ void appendAsciiJsonChars(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
-    unsigned code = 0;
-    size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    bool valid = length != 0 && c < 0xF5 && i + length <= text.size();
-    if (valid) {
-      code = c & (0xFF >> (length + 1));
-      for (size_t k = 1; k < length; ++k) {
-        auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) {
-          valid = false;
-          break;
-        }
-        code = (code << 6) | (next & 0x3F);
-      }
-      static constexpr unsigned kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-      if (valid && (code < kMin[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) valid = false;
-    }
-    if (!valid) {
+    auto [read, length] = utf8::at(text, i);
+    auto code = static_cast<unsigned>(read);
+    if (length == 0) {
       appendEscape(out, 0xFFFD);
       ++i;
       continue;

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "error_code.h"
+
 namespace tessaryn::host {
 
 inline constexpr const char* kDefaultSourcesHost = "https://fr.wikipedia.org";
@@ -23,11 +25,8 @@ std::filesystem::path settingsPath();
 // is not the search or the summary path with plain URL characters after it.
 std::optional<std::string> sourcesUrl(const std::string& host, const std::string& path);
 
-struct SourceAnswer {
-  bool ok = false;
-  std::string body;   // the answer's text, when ok
-  std::string error;  // why not, for the page
-};
+// The answer's text, or why there is none.
+using SourceAnswer = Result<std::string>;
 using FetchSource = std::function<void(const std::string& url, std::function<void(SourceAnswer)> done)>;
 
 // Fetches with libsoup without blocking the main loop; `done` runs on it.

@@ -6,7 +6,7 @@
 
 namespace tessaryn::host {
 
-StoreWriter::StoreWriter(std::unique_ptr<store::KvStore> db, std::string refusal, Post post, BeforeBatch beforeBatch)
+StoreWriter::StoreWriter(std::unique_ptr<store::KvStore> db, Error refusal, Post post, BeforeBatch beforeBatch)
     : db_(std::move(db)),
       refusal_(std::move(refusal)),
       post_(std::move(post)),
@@ -82,7 +82,7 @@ void StoreWriter::commit(std::deque<Job>& batch) {
       ops.push_back(std::move(op));
     }
   }
-  store::Status status = store::Status::failure(refusal_);
+  store::Status status = refusal_;
   std::vector<bool> misfit;
   if (db_) status = db_->apply(ops, &misfit);
   if (!status) {
@@ -101,7 +101,7 @@ void StoreWriter::commit(std::deque<Job>& batch) {
   for (size_t i = 0; i < batch.size(); ++i) {
     if (!batch[i].done) continue;
     bool resync = !misfitKeys[i].empty();
-    WriteResult result{resync ? store::Status::failure("valeur désaccordée") : status, resync, std::move(misfitKeys[i])};
+    WriteResult result{resync ? store::Status(ErrorCode::valueMismatch) : status, resync, std::move(misfitKeys[i])};
     post_([done = std::move(batch[i].done), result] { done(result); });
   }
 }

@@ -36,7 +36,7 @@ class StoreWriter {
 
   // `db` may be null when the workspace could not be opened; every write is
   // then refused with `refusal`.
-  StoreWriter(std::unique_ptr<store::KvStore> db, std::string refusal, Post post, BeforeBatch beforeBatch = {});
+  StoreWriter(std::unique_ptr<store::KvStore> db, Error refusal, Post post, BeforeBatch beforeBatch = {});
   ~StoreWriter();
   StoreWriter(const StoreWriter&) = delete;
   StoreWriter& operator=(const StoreWriter&) = delete;
@@ -65,7 +65,7 @@ class StoreWriter {
   void commit(std::deque<Job>& batch);
 
   std::unique_ptr<store::KvStore> db_;
-  std::string refusal_;
+  Error refusal_;
   Post post_;
   BeforeBatch beforeBatch_;
   std::mutex committedMutex_;  // held while the hook runs

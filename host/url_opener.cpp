@@ -16,19 +16,16 @@ bool isOpenableUrl(std::string_view url) {
   return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
 }
 
-bool openUrl(std::string_view url, std::string& error) {
-  if (!isOpenableUrl(url)) {
-    error = "adresse refusée";
-    return false;
-  }
+Status openUrl(std::string_view url) {
+  if (!isOpenableUrl(url)) return Error{ErrorCode::addressRefused};
   std::string text(url);
   GError* err = nullptr;
   if (!g_app_info_launch_default_for_uri(text.c_str(), nullptr, &err)) {
-    error = err ? err->message : "aucun programme pour ouvrir cette adresse";
+    Error failed{ErrorCode::noProgramForAddress, err ? err->message : ""};
     g_clear_error(&err);
-    return false;
+    return failed;
   }
-  return true;
+  return Status::success();
 }
 
 }  // namespace tessaryn::host

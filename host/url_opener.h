@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "error_code.h"
+
 namespace tessaryn::host {
 
 // Only these leave the app: http, https, mailto, tel.
 bool isOpenableUrl(std::string_view url);
 
-// Opens the URL with the desktop's default handler; false with a reason otherwise.
-bool openUrl(std::string_view url, std::string& error);
+// Opens the URL with the desktop's default handler, or says why not.
+Status openUrl(std::string_view url);
 
 }  // namespace tessaryn::host

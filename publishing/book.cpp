@@ -37,7 +37,7 @@ Result<BookFile> writeBook(std::string_view modelJson, const BookOptions& option
       return BookFile{std::move(pdf.value().bytes), "application/pdf", slug + ".pdf", pdf.value().notice};
     }
   }
-  return Error{"format inconnu"};
+  return Error{ErrorCode::unknownFormat};
 }
 
 }  // namespace tessaryn::publishing

@@ -14,7 +14,7 @@ struct BookFile {
   std::string bytes;      // the ZIP archive
   std::string mediaType;  // e.g. "application/epub+zip"
   std::string fileName;   // slugf(title) + ".epub" / ".docx" / ".odt" / ".pdf"
-  std::string notice;     // said to the author beside success (a PDF's missing font)
+  std::optional<Error> notice;  // said to the author beside success (a PDF's missing font)
 };
 
 // Fixes what an EPUB export otherwise draws fresh (tests, reproducible builds).

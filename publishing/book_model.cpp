@@ -9,7 +9,8 @@ namespace {
 
 using nlohmann::json;
 
-Error bad(const std::string& what) { return Error{"modèle de livre invalide : " + what}; }
+// `where` names the faulty part of the model as a path ("/chapters/2/blocks/4/runs").
+Error bad(const std::string& where) { return Error{ErrorCode::bookModelInvalid, where}; }
 
 // Reads an optional text member; false when present with another type.
 bool readText(const json& object, const char* key, std::string& out) {
@@ -48,12 +49,12 @@ std::optional<BlockKind> blockKindNamed(const std::string& name) {
 
 std::optional<Error> readChapters(const json& root, BookModel& model) {
   const auto it = root.find("chapters");
-  if (it == root.end() || !it->is_array()) return bad("« chapters » doit être une liste");
-  if (it->empty()) return Error{"rien à exporter"};
+  if (it == root.end() || !it->is_array()) return bad("/chapters");
+  if (it->empty()) return Error{ErrorCode::nothingToExport};
   for (const json& c : *it) {
     Chapter chapter;
     if (!c.is_object() || !readText(c, "title", chapter.title) || !readText(c, "xhtml", chapter.xhtml)) {
-      return bad("chapitre " + std::to_string(model.chapters.size()) + " mal formé");
+      return bad("/chapters/" + std::to_string(model.chapters.size()));
     }
     model.chapters.push_back(std::move(chapter));
   }
@@ -63,12 +64,12 @@ std::optional<Error> readChapters(const json& root, BookModel& model) {
 std::optional<Error> readRuns(const json& block, Block& out, std::size_t index) {
   const auto it = block.find("runs");
   if (it == block.end() || it->is_null()) return std::nullopt;
-  if (!it->is_array()) return bad("bloc " + std::to_string(index) + " : « runs » doit être une liste");
+  if (!it->is_array()) return bad("/blocks/" + std::to_string(index) + "/runs");
   for (const json& r : *it) {
     Run run;
     if (!r.is_object() || !readText(r, "t", run.text) || !readFlag(r, "b", run.bold) ||
         !readFlag(r, "i", run.italic)) {
-      return bad("bloc " + std::to_string(index) + " : segment mal formé");
+      return bad("/blocks/" + std::to_string(index) + "/runs/" + std::to_string(out.runs.size()));
     }
     out.runs.push_back(std::move(run));
   }
@@ -77,21 +78,21 @@ std::optional<Error> readRuns(const json& block, Block& out, std::size_t index) 
 
 std::optional<Error> readBlocks(const json& root, BookModel& model) {
   const auto it = root.find("blocks");
-  if (it == root.end() || !it->is_array()) return bad("« blocks » doit être une liste");
+  if (it == root.end() || !it->is_array()) return bad("/blocks");
   for (const json& b : *it) {
     const std::size_t index = model.blocks.size();
     std::string kindName;
-    if (!b.is_object() || !readText(b, "t", kindName)) return bad("bloc " + std::to_string(index) + " mal formé");
+    if (!b.is_object() || !readText(b, "t", kindName)) return bad("/blocks/" + std::to_string(index));
     const auto kind = blockKindNamed(kindName);
-    if (!kind) return bad("bloc " + std::to_string(index) + " de genre inconnu « " + kindName + " »");
+    if (!kind) return bad("/blocks/" + std::to_string(index) + "/t=" + kindName);
     Block block;
     block.kind = *kind;
     if (*kind == BlockKind::P) {
       if (auto error = readRuns(b, block, index)) return error;
     } else if (*kind == BlockKind::El && (!readText(b, "el", block.element) || !readText(b, "x", block.text))) {
-      return bad("bloc " + std::to_string(index) + " : « el » et « x » doivent être des textes");
+      return bad("/blocks/" + std::to_string(index) + "/el");
     } else if (!readText(b, "x", block.text)) {
-      return bad("bloc " + std::to_string(index) + " : « x » doit être un texte");
+      return bad("/blocks/" + std::to_string(index) + "/x");
     }
     model.blocks.push_back(std::move(block));
   }
@@ -101,17 +102,17 @@ std::optional<Error> readBlocks(const json& root, BookModel& model) {
 // The PDF's layout, paper and title page; absent choices take their defaults.
 std::optional<Error> readPdfChoices(const json& root, BookModel& model) {
   std::string layout = "manuscript", paper = "a4";
-  if (!readText(root, "layout", layout)) return bad("« layout » doit être un texte");
-  if (!readText(root, "paper", paper)) return bad("« paper » doit être un texte");
-  if (!readFlag(root, "titlePage", model.titlePage)) return bad("« titlePage » doit être vrai ou faux");
-  if (!readText(root, "contact", model.contact)) return bad("« contact » doit être un texte");
+  if (!readText(root, "layout", layout)) return bad("/layout");
+  if (!readText(root, "paper", paper)) return bad("/paper");
+  if (!readFlag(root, "titlePage", model.titlePage)) return bad("/titlePage");
+  if (!readText(root, "contact", model.contact)) return bad("/contact");
   if (layout == "manuscript") model.layout = PdfLayout::Manuscript;
   else if (layout == "screenplay") model.layout = PdfLayout::Screenplay;
   else if (layout == "play") model.layout = PdfLayout::Play;
-  else return bad("mise en page inconnue « " + layout + " » (manuscript, screenplay ou play)");
+  else return bad("/layout=" + layout);
   if (paper == "a4") model.paper = PaperSize::A4;
   else if (paper == "letter") model.paper = PaperSize::Letter;
-  else return bad("format de papier inconnu « " + paper + " » (a4 ou letter)");
+  else return bad("/paper=" + paper);
   return std::nullopt;
 }
 
@@ -119,18 +120,18 @@ std::optional<Error> readPdfChoices(const json& root, BookModel& model) {
 
 Result<BookModel> parseBookModel(std::string_view text) {
   const json root = json::parse(text, nullptr, false);
-  if (root.is_discarded()) return Error{"modèle de livre illisible (JSON mal formé)"};
-  if (!root.is_object()) return bad("un objet est attendu");
+  if (root.is_discarded()) return Error{ErrorCode::bookModelUnreadable};
+  if (!root.is_object()) return bad("/");
 
   std::string formatName;
-  if (!readText(root, "format", formatName)) return bad("« format » doit être un texte");
+  if (!readText(root, "format", formatName)) return bad("/format");
   const auto format = formatNamed(formatName);
-  if (!format) return bad("format inconnu « " + formatName + " » (epub, docx, odt ou pdf)");
+  if (!format) return Error{ErrorCode::unknownFormat, formatName};
 
   BookModel model;
   model.format = *format;
-  if (!readText(root, "title", model.title)) return bad("« title » doit être un texte");
-  if (!readText(root, "author", model.author)) return bad("« author » doit être un texte");
+  if (!readText(root, "title", model.title)) return bad("/title");
+  if (!readText(root, "author", model.author)) return bad("/author");
 
   if (model.format == BookFormat::Pdf) {
     if (auto error = readPdfChoices(root, model)) return *error;

@@ -8,12 +8,16 @@
 #include <optional>
 #include <string>
 
+#include "error_code.h"
+
 struct sqlite3;
 
 namespace tessaryn::store {
 
-// Reads either layout (values in pieces, or one row per key); nothing when a
-// table cannot be read or a piece is missing (`error` says why).
-std::optional<std::map<std::string, std::string>> readAllValues(sqlite3* db, std::string& error);
+using tessaryn::Result;
+
+// Reads either layout (values in pieces, or one row per key); an error when
+// a table cannot be read or a piece is missing.
+Result<std::map<std::string, std::string>> readAllValues(sqlite3* db);
 
 }  // namespace tessaryn::store

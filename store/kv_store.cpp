@@ -19,21 +19,29 @@ struct KvStore::Entry {
 namespace {
 
 // A read transaction: every statement inside sees the same committed state.
+// One that cannot end is rolled back, so the reader never stays pinned to
+// an old state (and never holds the log from being checkpointed).
 struct ReadSnapshot {
   sqlite3* db;
-  explicit ReadSnapshot(sqlite3* d) : db(d) { sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr); }
-  ~ReadSnapshot() { sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr); }
+  bool began;
+  explicit ReadSnapshot(sqlite3* d)
+      : db(d), began(sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK) {}
+  ~ReadSnapshot() {
+    if (began && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK)
+      sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+  }
+  explicit operator bool() const { return began; }
   ReadSnapshot(const ReadSnapshot&) = delete;
   ReadSnapshot& operator=(const ReadSnapshot&) = delete;
 };
 
-Status failed(sqlite3* db, int rc) { return Status::failure(describe(db, rc)); }
+Status failed(sqlite3*, int rc) { return errorOf(rc); }
 
 std::optional<std::string> pieceText(sqlite3* db, std::int64_t id) {
   Statement st(db, "SELECT text FROM piece WHERE id = ?1;");
   if (!st) return std::nullopt;
   st.bind(1, id);
-  if (sqlite3_step(st.stmt) != SQLITE_ROW) return std::nullopt;
+  if (st.step() != SQLITE_ROW) return std::nullopt;
   return std::string(st.text(0));
 }
 
@@ -41,17 +49,17 @@ std::optional<std::string> pieceText(sqlite3* db, std::int64_t id) {
 
 void DbCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
-std::string describe(sqlite3* db, int rc) {
+Error errorOf(int rc) {
   switch (rc & 0xff) {
-    case SQLITE_FULL: return "le disque est plein";
-    case SQLITE_READONLY: return "le dossier de l'atelier est en lecture seule";
+    case SQLITE_FULL: return {ErrorCode::diskFull};
+    case SQLITE_READONLY: return {ErrorCode::workspaceReadOnly};
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return "la base de l'atelier est verrouillée par un autre programme";
+    case SQLITE_LOCKED: return {ErrorCode::workspaceLocked};
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return "la base de l'atelier est endommagée";
-    case SQLITE_CANTOPEN: return "la base de l'atelier ne peut pas être ouverte";
-    case SQLITE_IOERR: return "erreur d'écriture sur le disque";
-    default: return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    case SQLITE_NOTADB: return {ErrorCode::workspaceDamaged};
+    case SQLITE_CANTOPEN: return {ErrorCode::workspaceCannotOpen};
+    case SQLITE_IOERR: return {ErrorCode::diskWriteError};
+    default: return {ErrorCode::databaseError, std::to_string(rc)};
   }
 }
 
@@ -83,7 +91,7 @@ std::optional<KvStore::Entry> KvStore::loadEntry(sqlite3* db, std::string_view k
   Statement st(db, "SELECT units, bytes, rev, pieces FROM entry WHERE key = ?1;");
   if (!st) return std::nullopt;
   st.bind(1, key);
-  if (sqlite3_step(st.stmt) != SQLITE_ROW) return std::nullopt;
+  if (st.step() != SQLITE_ROW) return std::nullopt;
   auto pieces = decodePieceList(st.text(3));
   if (!pieces) return std::nullopt;
   return Entry{static_cast<size_t>(st.integer(0)), static_cast<size_t>(st.integer(1)), st.integer(2),
@@ -100,7 +108,7 @@ Status KvStore::remove(std::string_view key) { return apply({Op::erase(std::stri
 
 Status KvStore::apply(const std::vector<Op>& ops, std::vector<bool>* misfits) {
   if (misfits) misfits->assign(ops.size(), false);
-  if (readOnly_) return Status::failure(readOnlyReason_);
+  if (readOnly_) return readOnlyReason_;
   Status status = exec("BEGIN IMMEDIATE;");
   // After a splice that did not fit, later splices of that key in the batch
   // were made against a value the store does not hold: none of them applies.
@@ -135,9 +143,9 @@ Status KvStore::deletePieces(const std::vector<std::int64_t>& ids) {
   Statement st(writer_.get(), "DELETE FROM piece WHERE id = ?1;");
   if (!st) return failed(writer_.get(), sqlite3_errcode(writer_.get()));
   for (auto id : ids) {
-    sqlite3_reset(st.stmt);
+    st.reset();
     st.bind(1, id);
-    if (int rc = sqlite3_step(st.stmt); rc != SQLITE_DONE) return failed(writer_.get(), rc);
+    if (int rc = st.step(); rc != SQLITE_DONE) return failed(writer_.get(), rc);
   }
   return Status::success();
 }
@@ -152,13 +160,13 @@ Status KvStore::writePieces(std::vector<PieceRef>& out, std::string_view text, s
   for (auto part : cutIntoPieces(text, options_.pieces)) {
     PieceRef ref{0, static_cast<std::uint32_t>(utf16Length(part)), static_cast<std::uint32_t>(part.size())};
     Statement& st = nextReuse < reusable.size() ? update : insert;
-    sqlite3_reset(st.stmt);
+    st.reset();
     st.bind(1, part);
     if (&st == &update) {
       ref.id = reusable[nextReuse++];
       st.bind(2, ref.id);
     }
-    if (int rc = sqlite3_step(st.stmt); rc != SQLITE_DONE) return failed(writer_.get(), rc);
+    if (int rc = st.step(); rc != SQLITE_DONE) return failed(writer_.get(), rc);
     if (&st == &insert) ref.id = sqlite3_last_insert_rowid(writer_.get());
     out.push_back(ref);
   }
@@ -178,7 +186,7 @@ Status KvStore::saveEntry(std::string_view key, const Entry& entry) {
   st.bind(3, static_cast<sqlite3_int64>(entry.bytes));
   st.bind(4, entry.rev);
   st.bindBlob(5, list);
-  int rc = sqlite3_step(st.stmt);
+  int rc = st.step();
   return rc == SQLITE_DONE ? Status::success() : failed(writer_.get(), rc);
 }
 
@@ -217,7 +225,7 @@ Status KvStore::removeValue(std::string_view key) {
   Statement st(writer_.get(), "DELETE FROM entry WHERE key = ?1;");
   if (!st) return failed(writer_.get(), sqlite3_errcode(writer_.get()));
   st.bind(1, key);
-  int rc = sqlite3_step(st.stmt);
+  int rc = st.step();
   return rc == SQLITE_DONE ? Status::success() : failed(writer_.get(), rc);
 }
 
@@ -291,11 +299,12 @@ std::optional<std::string> KvStore::get(std::string_view key) const {
   std::lock_guard lock(readerMutex_);
   sqlite3* db = reader_.get();
   ReadSnapshot snapshot(db);
+  if (!snapshot) return std::nullopt;
   if (oldLayout_) {
     Statement st(db, "SELECT value FROM kv WHERE key = ?1;");
     if (!st) return std::nullopt;
     st.bind(1, key);
-    if (sqlite3_step(st.stmt) != SQLITE_ROW) return std::nullopt;
+    if (st.step() != SQLITE_ROW) return std::nullopt;
     return std::string(st.text(0));
   }
   auto entry = loadEntry(db, key);
@@ -304,9 +313,9 @@ std::optional<std::string> KvStore::get(std::string_view key) const {
   value.reserve(entry->bytes);
   Statement st(db, "SELECT text FROM piece WHERE id = ?1;");
   for (const auto& p : entry->pieces) {
-    sqlite3_reset(st.stmt);
+    st.reset();
     st.bind(1, p.id);
-    if (sqlite3_step(st.stmt) != SQLITE_ROW) return std::nullopt;
+    if (st.step() != SQLITE_ROW) return std::nullopt;
     value.append(st.text(0));
   }
   return value;
@@ -318,7 +327,7 @@ std::vector<KeyInfo> KvStore::list() const {
   Statement st(reader_.get(), oldLayout_ ? "SELECT key, length(CAST(value AS BLOB)) FROM kv ORDER BY key;"
                                          : "SELECT key, bytes FROM entry ORDER BY key;");
   if (!st) return out;
-  while (sqlite3_step(st.stmt) == SQLITE_ROW) out.push_back({std::string(st.text(0)), static_cast<size_t>(st.integer(1))});
+  while (st.step() == SQLITE_ROW) out.push_back({std::string(st.text(0)), static_cast<size_t>(st.integer(1))});
   return out;
 }
 
@@ -338,14 +347,15 @@ std::optional<Chunk> KvStore::read(std::string_view key, size_t from, size_t max
   std::lock_guard lock(readerMutex_);
   sqlite3* db = reader_.get();
   ReadSnapshot snapshot(db);
+  if (!snapshot) return std::nullopt;
   auto entry = loadEntry(db, key);
   if (!entry) return std::nullopt;
   Chunk chunk{{}, from, false, entry->rev};
   Statement st(db, "SELECT text FROM piece WHERE id = ?1;");
   while (chunk.next < entry->pieces.size() && (chunk.text.empty() || chunk.text.size() < maxBytes)) {
-    sqlite3_reset(st.stmt);
+    st.reset();
     st.bind(1, entry->pieces[chunk.next].id);
-    if (sqlite3_step(st.stmt) != SQLITE_ROW) return std::nullopt;
+    if (st.step() != SQLITE_ROW) return std::nullopt;
     chunk.text.append(st.text(0));
     ++chunk.next;
   }

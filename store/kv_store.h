@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "error_code.h"
 #include "pieces.h"
 
 struct sqlite3;
@@ -24,15 +25,10 @@ struct DbCloser {
 };
 using Db = std::unique_ptr<sqlite3, DbCloser>;
 
-// Outcome of a write; `ok()` false carries a description meant for the author.
-struct Status {
-  bool ok_ = true;
-  std::string message;
-  static Status success() { return {}; }
-  static Status failure(std::string why) { return {false, std::move(why)}; }
-  bool ok() const { return ok_; }
-  explicit operator bool() const { return ok_; }
-};
+// Outcome of a write (see error_code.h: a code for the page, never a sentence).
+using tessaryn::Error;
+using tessaryn::ErrorCode;
+using tessaryn::Status;
 
 // One write of a batch: set a value, remove a key, or replace `remove`
 // UTF-16 units at UTF-16 offset `at` by `text`, `length` being the value's
@@ -70,8 +66,8 @@ struct Opening {
     failed,    // nothing opened
   };
   Kind kind = Kind::failed;
-  // French: for setAside what the file was ("était illisible"), else why.
-  std::string reason;
+  // For setAside what the file was (workspaceUnreadableFile…), else why.
+  Error reason;
   std::optional<std::filesystem::path> aside;  // setAside: where the damaged file went
 };
 
@@ -95,7 +91,7 @@ class KvStore {
   static std::unique_ptr<KvStore> open(const std::filesystem::path& path, Opening& opening, Options options = {});
   // Opens an existing database for reading only: never creates, upgrades or
   // sets anything aside, and does not wait for writers.
-  static std::unique_ptr<KvStore> openForReading(const std::filesystem::path& path, std::string& error);
+  static tessaryn::Result<std::unique_ptr<KvStore>> openForReading(const std::filesystem::path& path);
 
   ~KvStore();
   KvStore(const KvStore&) = delete;
@@ -143,7 +139,7 @@ class KvStore {
   Options options_;
   bool readOnly_ = false;
   bool oldLayout_ = false;  // read-only over a database not yet upgraded
-  std::string readOnlyReason_;
+  Error readOnlyReason_;
   Db writer_;  // null when read-only
   Db reader_;
   mutable std::mutex readerMutex_;

@@ -76,9 +76,9 @@ int main(int argc, char** argv) {
 
   if (command == "dump" || command == "get" || command == "pieces" || command == "project") {
     if (command != "dump" && argc < 4) return usage();
-    std::string error;
-    auto store = KvStore::openForReading(argv[1], error);
-    if (!store) return fail(error);
+    auto opened = KvStore::openForReading(argv[1]);
+    if (!opened) return fail(tessaryn::logText(opened.error()));
+    auto store = std::move(opened).value();
     if (command == "dump") {
       std::cout << nlohmann::json(store->all()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
       return 0;
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   if (argc < 4 || (command != "set" && command != "remove" && command != "put-project")) return usage();
   tessaryn::store::Opening opening;
   auto store = KvStore::open(argv[1], opening);
-  if (!store || store->readOnly()) return fail(opening.reason);
+  if (!store || store->readOnly()) return fail(tessaryn::logText(opening.reason));
   tessaryn::store::Status status;
   if (command == "set") {
     std::string value((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
@@ -119,5 +119,5 @@ int main(int argc, char** argv) {
   } else {
     status = store->remove(argv[3]);
   }
-  return status ? 0 : fail(status.message);
+  return status ? 0 : fail(tessaryn::logText(status.error()));
 }

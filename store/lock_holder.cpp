@@ -60,9 +60,9 @@ std::string lockHolder(const std::filesystem::path& database) {
   }
   for (long pid : holders(ids)) {
     auto name = programName(pid);
-    if (!name.empty()) return name + " (processus " + std::to_string(pid) + ")";
+    if (!name.empty()) return name + " " + std::to_string(pid);
   }
-  return "un autre programme";
+  return {};
 }
 
 }  // namespace tessaryn::store

@@ -6,7 +6,7 @@
 
 namespace tessaryn::store {
 
-// "tessaryn-kv (processus 1234)", or "un autre programme" when no holder
+// "tessaryn-kv 1234" (the program and its process), or empty when no holder
 // other than this process can be named.
 std::string lockHolder(const std::filesystem::path& database);
 

@@ -3,20 +3,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "utf8_reader.h"
+
 namespace tessaryn::store {
 namespace {
 
 // UTF-16 units of the character whose UTF-8 lead byte is `lead`, and its byte length.
 inline void measure(unsigned char lead, size_t& units, size_t& bytes) {
-  if (lead < 0x80) {
-    units = 1, bytes = 1;
-  } else if (lead >= 0xF0) {
-    units = 2, bytes = 4;
-  } else if (lead >= 0xE0) {
-    units = 1, bytes = 3;
-  } else {
-    units = 1, bytes = 2;
-  }
+  units = utf8::utf16Units(lead), bytes = utf8::sequenceBytes(lead);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The interface document's script: mounts every region, wires the model's
 // announcements to the toolkit, and runs the start-up sequence in its order.
-import "./platform/rescue.js";
+import { setErrorWording } from "./platform/rescue.js";
 import { on } from "./platform/hub.js";
 import { EV } from "./platform/events.js";
 import { watchPresence } from "./platform/presence.js";
@@ -19,6 +19,7 @@ import { alertT, initPrompt } from "./toolkit/dialogs.js";
 import { initMenus } from "./toolkit/menus.js";
 import { initModals } from "./toolkit/modal.js";
 import { applyLang } from "./toolkit/i18n.js";
+import { errorText } from "./toolkit/error-texts.js";
 import { mountTimeline } from "./views/timeline/timeline.js";
 import { mountEditor } from "./views/editor/editor.js";
 import { mountHeader } from "./views/header/header.js";
@@ -75,8 +76,17 @@ on(EV.SAVED, () => flash("enregistré ✓"));
 on(EV.NOTICE, ({ message }) => flash(message));
 const refusal = (reason) =>
   "⚠ Enregistrement impossible : " +
-  reason +
+  errorText(reason) +
   ".\nTes changements restent en mémoire et seront enregistrés de nouveau à la prochaine modification.";
+setErrorWording(errorText);
+// The host's notices at start: each an error as JSON text.
+const noticeOf = (text) => {
+  try {
+    return JSON.parse(text);
+  } catch {
+    return { code: "unknown" };
+  }
+};
 // Refusals during start-up wait for the host's notices, which usually explain them.
 let startupRefusal = null;
 let started = false;
@@ -222,7 +232,7 @@ function startUp() {
   const tell = () =>
     setTimeout(() => {
       const notices = globalThis.__tessarynNotices || [];
-      for (const notice of notices) alertT(notice);
+      for (const notice of notices) alertT(errorText(noticeOf(notice)));
       if (!notices.length && startupRefusal) alertT(refusal(startupRefusal));
       started = true;
       backupCommands.tellBackupNotices();

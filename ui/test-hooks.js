@@ -11,6 +11,7 @@ import { alertT, confirmT, uiPrompt } from "./toolkit/dialogs.js";
 import { LANG, applyLang, setLang, tr } from "./toolkit/i18n.js";
 import { NOTES, notesKey } from "./model/notes.js";
 import { pomo, setTickSource } from "./model/focus-timer.js";
+import { takeListenerFaults } from "./platform/hub.js";
 import { isAwake, setRestAfter } from "./platform/presence.js";
 
 export const automated = () => globalThis.navigator?.webdriver === true;
@@ -42,6 +43,7 @@ export function installTestHooks(views) {
   globalThis.tessaryn = {
     ws,
     save,
+    takeListenerFaults,
     ensureVersions,
     toText,
     nwords,

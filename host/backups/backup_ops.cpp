@@ -43,7 +43,7 @@ std::string reasonOf(const host::Request& request) {
 
 void handleBackupOp(BackupService& service, const host::Request& request, host::Reply reply) {
   const std::string* op = request.is_object() ? field(request, "op") : nullptr;
-  if (!op) return reply(host::errorReply("opération manquante"));
+  if (!op) return reply(host::errorReply(ErrorCode::missingOperation));
   if (*op == "backup.list") {
     return service.list([reply = std::move(reply)](const std::vector<Snapshot>& snapshots) {
       json list = json::array();
@@ -53,26 +53,25 @@ void handleBackupOp(BackupService& service, const host::Request& request, host::
   }
   if (*op == "backup.take") {
     return service.take(reasonOf(request), [reply = std::move(reply)](const TakeResult& result) {
-      if (result.kind == TakeResult::Kind::Kept && result.snapshot)
-        return reply(dump({{"ok", true}, {"snapshot", snapshotJson(*result.snapshot)}}));
-      reply(host::errorReply(result.error.empty() ? "la sauvegarde n'a pas pu être faite" : result.error));
+      if (result) return reply(dump({{"ok", true}, {"snapshot", snapshotJson(result.value())}}));
+      reply(host::errorReply(result.error().code == ErrorCode::notSet ? Error{ErrorCode::snapshotFailed} : result.error()));
     });
   }
   if (*op == "backup.project") {
     const std::string* id = field(request, "id");
     const std::string* file = field(request, "file");
-    if (!id || !file || !timeOfId(*id)) return reply(host::errorReply("sauvegarde inconnue"));
-    return service.readProject(*id, *file, [reply = std::move(reply)](const std::optional<ProjectCopy>& copy,
-                                                                     const std::string& error) {
-      if (!copy) return reply(host::errorReply(error));
+    if (!id || !file || !timeOfId(*id)) return reply(host::errorReply(ErrorCode::snapshotUnknown));
+    return service.readProject(*id, *file, [reply = std::move(reply)](const Result<ProjectCopy>& read) {
+      if (!read) return reply(host::errorReply(read.error()));
+      const ProjectCopy& copy = read.value();
       reply(dump({{"ok", true},
-                  {"id", copy->snapshot.id},
-                  {"at", millisSinceEpoch(copy->snapshot.at)},
-                  {"file", copy->project.file},
-                  {"name", copy->project.name},
-                  {"type", copy->project.type},
-                  {"value", copy->value},
-                  {"notes", copy->notes ? json(*copy->notes) : json(nullptr)}}));
+                  {"id", copy.snapshot.id},
+                  {"at", millisSinceEpoch(copy.snapshot.at)},
+                  {"file", copy.project.file},
+                  {"name", copy.project.name},
+                  {"type", copy.project.type},
+                  {"value", copy.value},
+                  {"notes", copy.notes ? json(*copy.notes) : json(nullptr)}}));
     });
   }
   if (*op == "backup.notices") {
@@ -84,7 +83,7 @@ void handleBackupOp(BackupService& service, const host::Request& request, host::
       });
     return reply(dump({{"ok", true}, {"notices", service.takeNotices()}}));
   }
-  reply(host::errorReply("opération inconnue : " + *op));
+  reply(host::errorReply(ErrorCode::unknownOperation, *op));
 }
 
 }  // namespace tessaryn::backups

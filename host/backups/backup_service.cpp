@@ -90,10 +90,9 @@ void BackupService::list(ListDone done) {
 
 void BackupService::readProject(std::string id, std::string file, ReadDone done) {
   push([this, id = std::move(id), file = std::move(file), done = std::move(done)] {
-    std::string error;
-    auto copy = keeper_.readProject(id, file, error);
+    auto copy = keeper_.readProject(id, file);
     if (!copy) publish();  // it may have been found damaged
-    options_.post([done, copy = std::move(copy), error] { done(copy, error); });
+    options_.post([done, copy = std::move(copy)] { done(copy); });
   });
 }
 

@@ -6,6 +6,8 @@
 // while the store writer goes on committing.
 #pragma once
 
+#include "error_code.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -40,7 +42,7 @@ struct ServiceOptions {
 class BackupService {
  public:
   using TakeDone = std::function<void(const TakeResult&)>;
-  using ReadDone = std::function<void(const std::optional<ProjectCopy>&, const std::string& error)>;
+  using ReadDone = std::function<void(const Result<ProjectCopy>&)>;
   using ListDone = std::function<void(const std::vector<Snapshot>&)>;
 
   // Starts the thread, which reads the folder and takes the start-up snapshot.

@@ -1,25 +1,19 @@
-// What the author reads about automatic snapshots (French; the page's
-// dictionary gives the English).
+// What the author is told about automatic snapshots: a code the page words.
 #pragma once
 
+#include "error_code.h"
 #include "snapshot_keeper.h"
 
 namespace tessaryn::backups {
 
 inline const char* noticeText(Notice notice) {
   switch (notice) {
-    case Notice::SnapshotDamaged:
-      return "Une sauvegarde automatique s'est révélée endommagée à la vérification : elle a été mise de côté et ne peut "
-             "pas être restaurée.";
-    case Notice::SnapshotFailed:
-      return "Une sauvegarde automatique n'a pas pu être faite.";
-    case Notice::SpaceFreed:
-      return "Il reste peu de place sur le disque : les sauvegardes automatiques les plus anciennes ont été "
-             "supprimées.";
-    case Notice::NoSpace:
-      return "Il reste trop peu de place sur le disque : aucune sauvegarde automatique n'a pu être faite.";
+    case Notice::SnapshotDamaged: return codeName(ErrorCode::noticeSnapshotDamaged);
+    case Notice::SnapshotFailed: return codeName(ErrorCode::noticeSnapshotFailed);
+    case Notice::SpaceFreed: return codeName(ErrorCode::noticeSpaceFreed);
+    case Notice::NoSpace: return codeName(ErrorCode::noticeNoSpace);
   }
-  return "";
+  return codeName(ErrorCode::unknown);
 }
 
 }  // namespace tessaryn::backups

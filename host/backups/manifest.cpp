@@ -81,8 +81,8 @@ std::string encodeManifest(const Manifest& m) {
   return text;
 }
 
-std::optional<Manifest> decodeManifest(std::string_view text, std::string& why) {
-  why = "elle est coupée ou altérée";
+std::optional<Manifest> decodeManifest(std::string_view text, Error& why) {
+  why = Error{ErrorCode::snapshotDescriptionAltered};
   const size_t sumLine = kSumPrefix.size() + 64 + 1;
   if (text.size() < sumLine + 1 || text.back() != '\n' || text[text.size() - sumLine - 1] != '\n') return std::nullopt;
   std::string_view body = text.substr(0, text.size() - sumLine - 1);
@@ -91,7 +91,7 @@ std::optional<Manifest> decodeManifest(std::string_view text, std::string& why) 
   auto recorded = digestOfHex(sum.substr(kSumPrefix.size()));
   if (!recorded || *recorded != sha256(body)) return std::nullopt;
 
-  why = "elle n'est pas une sauvegarde de cette version";
+  why = Error{ErrorCode::snapshotOtherVersion};
   json j = json::parse(body, nullptr, false);
   if (j.is_discarded() || !j.is_object() || j.value("format", "") != kFormat || j.value("version", 0) != kVersion)
     return std::nullopt;
@@ -139,7 +139,7 @@ std::optional<Manifest> decodeManifest(std::string_view text, std::string& why) 
     if (total != value.bytes) return std::nullopt;
     m.values.push_back(std::move(value));
   }
-  why.clear();
+  why = Error{};
   return m;
 }
 

@@ -4,6 +4,8 @@
 // file ends with a line holding the SHA-256 of everything before it.
 #pragma once
 
+#include "error_code.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,6 +42,6 @@ struct Manifest {
 
 std::string encodeManifest(const Manifest& manifest);
 // Nothing when the text is cut, altered or not a snapshot (`why`, French).
-std::optional<Manifest> decodeManifest(std::string_view text, std::string& why);
+std::optional<Manifest> decodeManifest(std::string_view text, Error& why);
 
 }  // namespace tessaryn::backups

@@ -1,5 +1,7 @@
 #include "object_store.h"
 
+#include "errno_error.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -54,7 +56,7 @@ std::optional<std::uintmax_t> ObjectStore::storedSize(const Digest& digest) cons
   return size;
 }
 
-std::optional<std::uint32_t> ObjectStore::put(const Digest& digest, std::string_view raw, std::string& error) {
+std::optional<std::uint32_t> ObjectStore::put(const Digest& digest, std::string_view raw, Error& error) {
   std::string stored(1, kDeflated);
   uLongf bound = compressBound(static_cast<uLong>(raw.size()));
   stored.resize(1 + bound);
@@ -76,14 +78,14 @@ std::optional<std::uint32_t> ObjectStore::put(const Digest& digest, std::string_
     out.write(stored.data(), static_cast<std::streamsize>(stored.size()));
     if (!out) {
       fs::remove(part, ec);
-      error = "un morceau de la sauvegarde ne peut pas être écrit";
+      error = Error{ErrorCode::snapshotChunkCannotBeWritten};
       return std::nullopt;
     }
   }
   fs::rename(part, target, ec);
   if (ec) {
     fs::remove(part, ec);
-    error = "un morceau de la sauvegarde ne peut pas être rangé : " + ec.message();
+    error = Error{ErrorCode::snapshotChunkCannotBeFiled}.because(errnoError(ec.value()));
     return std::nullopt;
   }
   unsynced_.insert(target);
@@ -92,7 +94,7 @@ std::optional<std::uint32_t> ObjectStore::put(const Digest& digest, std::string_
 
 // One flush per object and per folder, once every object of the snapshot is
 // written, before the snapshot that names them is.
-bool ObjectStore::sync(std::string& error) {
+bool ObjectStore::sync(Error& error) {
   std::set<fs::path> folders;
   bool ok = true;
   for (const auto& file : unsynced_) {
@@ -101,7 +103,7 @@ bool ObjectStore::sync(std::string& error) {
   }
   for (const auto& folder : folders) ok = flushToDisk(folder) && ok;
   unsynced_.clear();
-  if (!ok) error = "la sauvegarde ne peut pas être écrite sur le disque";
+  if (!ok) error = Error{ErrorCode::snapshotCannotBeWrittenToDisk};
   return ok;
 }
 

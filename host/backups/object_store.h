@@ -3,6 +3,8 @@
 // names the chunks it holds; a chunk no snapshot names any more is swept.
 #pragma once
 
+#include "error_code.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -25,8 +27,8 @@ class ObjectStore {
   // Writes the chunk under its digest (replacing whatever was there); its
   // size on disk, or nothing (`error` says why). On disk for good once
   // sync() has returned true.
-  std::optional<std::uint32_t> put(const Digest& digest, std::string_view raw, std::string& error);
-  bool sync(std::string& error);
+  std::optional<std::uint32_t> put(const Digest& digest, std::string_view raw, Error& error);
+  bool sync(Error& error);
 
   enum class Found { ok, missing, damaged };
   // The chunk, checked against its digest and its recorded sizes.

@@ -1,5 +1,7 @@
 #include "snapshot_copy.h"
 
+#include "sqlite_util.h"
+
 #include <sqlite3.h>
 
 #include "kv_read_all.h"
@@ -24,11 +26,9 @@ struct Connection {
   Connection& operator=(const Connection&) = delete;
 };
 
-bool exec(sqlite3* db, const char* sql, std::string& error) {
-  char* message = nullptr;
-  int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-  if (rc != SQLITE_OK) error = message ? message : sqlite3_errstr(rc);
-  sqlite3_free(message);
+bool exec(sqlite3* db, const char* sql, Error& error) {
+  int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) error = store::errorOf(rc);
   return rc == SQLITE_OK;
 }
 
@@ -68,9 +68,9 @@ std::optional<ChangeStamp> SourceConnection::changeStamp() const {
   return stamp;
 }
 
-std::optional<WorkspaceState> readWorkspace(SourceConnection& source, std::string& error) {
+std::optional<WorkspaceState> readWorkspace(SourceConnection& source, Error& error) {
   if (!source.ok()) {
-    error = "l'atelier ne peut pas être lu";
+    error = Error{ErrorCode::workspaceUnreadable};
     return std::nullopt;
   }
   // Held until the last value is read: every statement sees the same state.
@@ -78,33 +78,20 @@ std::optional<WorkspaceState> readWorkspace(SourceConnection& source, std::strin
   WorkspaceState state;
   state.dataVersion = source.dataVersion();
   state.stamp = source.changeStamp();
-  auto values = store::readAllValues(source.db, error);
-  std::string ignored;
+  auto values = store::readAllValues(source.db);
+  Error ignored;
   exec(source.db, "ROLLBACK;", ignored);
-  if (!values) return std::nullopt;
-  state.values = std::move(*values);
+  if (!values) {
+    error = values.error();
+    return std::nullopt;
+  }
+  state.values = std::move(values).value();
   return state;
 }
 
-bool quickCheck(const std::filesystem::path& file, std::string& verdict) {
+bool quickCheck(const std::filesystem::path& file) {
   Connection db(file, SQLITE_OPEN_READONLY);
-  if (!db.db) {
-    verdict = "illisible";
-    return false;
-  }
-  sqlite3_stmt* st = nullptr;
-  verdict.clear();
-  int rc = sqlite3_prepare_v2(db.db, "PRAGMA quick_check;", -1, &st, nullptr);
-  if (rc == SQLITE_OK) {
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      auto line = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-      if (!verdict.empty()) verdict += "; ";
-      verdict += line ? line : "";
-    }
-  }
-  sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) verdict = sqlite3_errstr(rc);
-  return rc == SQLITE_DONE && verdict == "ok";
+  return db.db && store::quickCheck(db.db) == SQLITE_OK;
 }
 
 }  // namespace tessaryn::backups

@@ -4,6 +4,8 @@
 // database file, for snapshots kept as whole copies by earlier versions.
 #pragma once
 
+#include "error_code.h"
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -43,9 +45,9 @@ struct WorkspaceState {
   long long dataVersion = 0;
   std::optional<ChangeStamp> stamp;  // of that same moment
 };
-std::optional<WorkspaceState> readWorkspace(SourceConnection& source, std::string& error);
+std::optional<WorkspaceState> readWorkspace(SourceConnection& source, Error& error);
 
 // SQLite's own structural check of a database file; true when it reads "ok".
-bool quickCheck(const std::filesystem::path& file, std::string& verdict);
+bool quickCheck(const std::filesystem::path& file);
 
 }  // namespace tessaryn::backups

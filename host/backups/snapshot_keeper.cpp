@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "errno_error.h"
 #include "file_bytes.h"
 #include "kv_store.h"
 #include "page_keys.h"
@@ -34,7 +35,7 @@ constexpr size_t kAlwaysKept = 3;  // the newest snapshots, kept even when the d
 // Which workspace state the newest snapshot holds: its change counter then.
 constexpr const char* kHeldState = "dernier-etat.json";
 
-const char* const kDamagedError = "cette sauvegarde est endommagée : elle a été mise de côté et ne peut pas être restaurée";
+const Error kDamagedError{ErrorCode::snapshotDamaged};
 
 bool newerFirst(const Snapshot& a, const Snapshot& b) { return a.at > b.at; }
 
@@ -96,14 +97,14 @@ bool SnapshotKeeper::objectsPresent(const Manifest& manifest, SizeCache& sizes) 
   return true;
 }
 
-std::optional<Snapshot> SnapshotKeeper::loadManifest(const std::string& id, std::string& why) {
+std::optional<Snapshot> SnapshotKeeper::loadManifest(const std::string& id, Error& why) {
   std::error_code ec;
   auto file = manifestFile(id);
   auto written = fs::last_write_time(file, ec);
   auto size = fs::file_size(file, ec);
   auto text = readWholeFile(file);
   if (!text || ec) {
-    why = "elle est illisible";
+    why = Error{ErrorCode::snapshotUnreadable};
     return std::nullopt;
   }
   auto manifest = decodeManifest(*text, why);
@@ -186,7 +187,7 @@ void SnapshotKeeper::loadAside() {
     if (!at) continue;
     Snapshot listed{id, *at, "", "", 0, {}, true};
     if (manifest) {
-      std::string why;
+      Error why;
       auto text = readWholeFile(entry.path());
       if (auto m = text ? decodeManifest(*text, why) : std::nullopt) {
         listed = summaryOf(id, *m);
@@ -221,7 +222,7 @@ void SnapshotKeeper::load(const std::function<bool()>& cancelled) {
     if (!timeOfId(id)) continue;  // not ours: left alone
     auto extension = path.extension().string();
     if (extension == kExtension) {
-      std::string why;
+      Error why;
       auto snapshot = loadManifest(id, why);
       if (!snapshot) {
         setAside(id);
@@ -258,10 +259,10 @@ void SnapshotKeeper::convertLegacy(const std::string& id) {
   const fs::path description = folder_ / (id + kLegacyDescription);
   std::error_code ec;
   auto recorded = legacyDescription(description);
-  std::string verdict, error;
+  Error error;
   std::optional<std::map<std::string, std::string>> values;
-  if (quickCheck(db, verdict))
-    if (auto store = store::KvStore::openForReading(db, error)) values = store->all();
+  if (quickCheck(db))
+    if (auto store = store::KvStore::openForReading(db)) values = store.value()->all();
   std::string hash = values ? contentHash(*values) : "";
   if (!values || (recorded && recorded->first != hash)) {
     moveAside(db, asideFolder(), id + kLegacyExtension);
@@ -279,15 +280,15 @@ void SnapshotKeeper::convertLegacy(const std::string& id) {
     }
     keep(id, std::make_shared<const Manifest>(std::move(manifest)));
   }
-  auto back = readAll(id, error);
-  if (!back || contentHash(*back) != hash) return;  // set aside by readAll when damaged; the copy stays
+  auto back = readAll(id);
+  if (!back || contentHash(back.value()) != hash) return;  // set aside by readAll when damaged; the copy stays
   fs::remove(db, ec);
   fs::remove(description, ec);
 }
 
 SnapshotKeeper::Stored SnapshotKeeper::storeValues(const std::map<std::string, std::string>& values,
                                                    Manifest& manifest, const std::function<bool()>& cancelled,
-                                                   std::string& error) {
+                                                   Error& error) {
   // Each distinct chunk once, whatever number of values or places hold it.
   std::map<Digest, std::string_view> chunks;
   manifest.values.clear();
@@ -327,7 +328,7 @@ SnapshotKeeper::Stored SnapshotKeeper::storeValues(const std::map<std::string, s
       lacking += piece.size();
   }
   if (!makeRoom(lacking)) {
-    error = "il reste trop peu de place sur le disque";
+    error = Error{ErrorCode::snapshotNoSpace};
     return Stored::noSpace;
   }
   for (const auto& [digest, piece] : chunks) {
@@ -345,7 +346,7 @@ SnapshotKeeper::Stored SnapshotKeeper::storeValues(const std::map<std::string, s
 }
 
 // Written aside, flushed, read back and checked, then renamed into place.
-bool SnapshotKeeper::writeManifest(const std::string& id, const Manifest& manifest, std::string& error) {
+bool SnapshotKeeper::writeManifest(const std::string& id, const Manifest& manifest, Error& error) {
   auto target = manifestFile(id);
   auto part = target;
   part += kPartSuffix;
@@ -355,31 +356,32 @@ bool SnapshotKeeper::writeManifest(const std::string& id, const Manifest& manife
     out << encodeManifest(manifest);
     if (!out) {
       fs::remove(part, ec);
-      error = "la sauvegarde ne peut pas être écrite";
+      error = Error{ErrorCode::snapshotCannotBeWritten};
       return false;
     }
   }
   if (!flushToDisk(part)) {
     fs::remove(part, ec);
-    error = "la sauvegarde ne peut pas être écrite sur le disque";
+    error = Error{ErrorCode::snapshotCannotBeWrittenToDisk};
     return false;
   }
   if (options_.afterWrite) options_.afterWrite(part);
-  std::string why;
+  Error why;
   auto text = readWholeFile(part);
   auto back = text ? decodeManifest(*text, why) : std::nullopt;
   SizeCache sizes;
   if (!back || back->hash != manifest.hash || back->values != manifest.values || !objectsPresent(*back, sizes)) {
     fs::remove(part, ec);
     tell(Notice::SnapshotDamaged);
-    error = "la sauvegarde relue est endommagée (" + (why.empty() ? std::string("un morceau manque") : why) + ")";
+    Error found = why.code == ErrorCode::notSet ? Error{ErrorCode::snapshotChunkMissing} : why;
+    error = Error{ErrorCode::snapshotReadBackDamaged}.because(found);
     return false;
   }
   fs::rename(part, target, ec);
   if (ec) {
     fs::remove(part, ec);
     tell(Notice::SnapshotFailed);
-    error = "la sauvegarde ne peut pas être rangée : " + ec.message();
+    error = Error{ErrorCode::snapshotCannotBeFiled}.because(errnoError(ec.value()));
     return false;
   }
   flushToDisk(folder_);
@@ -423,34 +425,24 @@ bool SnapshotKeeper::makeRoom(std::uintmax_t bytes) {
 }
 
 TakeResult SnapshotKeeper::take(const std::string& reason, const std::function<bool()>& cancelled) {
-  TakeResult result;
+  Error error;
   std::error_code ec;
   fs::create_directories(folder_, ec);
   if (!source_ || !source_->ok()) source_ = std::make_unique<SourceConnection>(workspace_);
-  if (cancelled && cancelled()) {
-    result.kind = TakeResult::Kind::Cancelled;
-    return result;
-  }
+  if (cancelled && cancelled()) return Error{ErrorCode::snapshotCancelled};
   if (options_.beforeRead) options_.beforeRead();
-  auto state = readWorkspace(*source_, result.error);
+  auto state = readWorkspace(*source_, error);
   if (!state) {
     tell(Notice::SnapshotFailed);
-    return result;
+    return error;
   }
   const TimePoint at = options_.clock();
   Manifest manifest{at, reason, contentHash(state->values), projectsOf(state->values), {}};
-  if (auto stored = storeValues(state->values, manifest, cancelled, result.error); stored != Stored::ok) {
+  if (auto stored = storeValues(state->values, manifest, cancelled, error); stored != Stored::ok) {
     sweep();  // what was written for it goes
-    if (stored == Stored::cancelled) {
-      result.kind = TakeResult::Kind::Cancelled;
-      result.error.clear();
-    } else if (stored == Stored::noSpace) {
-      tell(Notice::NoSpace);
-      result.kind = TakeResult::Kind::NoSpace;
-    } else {
-      tell(Notice::SnapshotFailed);
-    }
-    return result;
+    if (stored == Stored::cancelled) return Error{ErrorCode::snapshotCancelled};
+    tell(stored == Stored::noSpace ? Notice::NoSpace : Notice::SnapshotFailed);
+    return error;
   }
   const long long version = state->dataVersion;
   const auto stamp = state->stamp;
@@ -462,18 +454,15 @@ TakeResult SnapshotKeeper::take(const std::string& reason, const std::function<b
   if (!snapshots_.empty() && snapshots_.front().hash == manifest.hash &&
       held_.at(snapshots_.front().id).manifest->values == manifest.values) {
     copiedVersion_ = version;
-    result.kind = TakeResult::Kind::Kept;
-    result.snapshot = snapshots_.front();
-    rememberCopied(stamp, *result.snapshot);
-    return result;
+    rememberCopied(stamp, snapshots_.front());
+    return snapshots_.front();
   }
   std::string id = freeId(at);
-  if (!writeManifest(id, manifest, result.error)) {
+  if (!writeManifest(id, manifest, error)) {
     sweep();
-    return result;
+    return error;
   }
   copiedVersion_ = version;
-  result.kind = TakeResult::Kind::Kept;
   std::vector<std::string> same;
   for (const auto& s : snapshots_)
     if (s.hash == manifest.hash) same.push_back(s.id);
@@ -481,9 +470,9 @@ TakeResult SnapshotKeeper::take(const std::string& reason, const std::function<b
   keep(id, std::make_shared<const Manifest>(std::move(manifest)));
   rotate();
   sweep();
-  result.snapshot = *std::find_if(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& s) { return s.id == id; });
-  rememberCopied(stamp, *result.snapshot);
-  return result;
+  const Snapshot& taken = *std::find_if(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& s) { return s.id == id; });
+  rememberCopied(stamp, taken);
+  return taken;
 }
 
 // Also on disk, for the next session's start: a file lost or out of date
@@ -550,12 +539,11 @@ bool SnapshotKeeper::changedSinceSnapshot() {
   return copiedVersion_ < 0 || source_->dataVersion() != copiedVersion_;
 }
 
-std::optional<std::map<std::string, std::string>> SnapshotKeeper::readAll(const std::string& id, std::string& error) {
+Result<std::map<std::string, std::string>> SnapshotKeeper::readAll(const std::string& id) {
   auto it = held_.find(id);
   if (it == held_.end()) {
     bool damaged = std::any_of(damaged_.begin(), damaged_.end(), [&](const Snapshot& s) { return s.id == id; });
-    error = damaged ? kDamagedError : "cette sauvegarde n'existe plus";
-    return std::nullopt;
+    return damaged ? kDamagedError : Error{ErrorCode::snapshotGone};
   }
   auto manifest = it->second.manifest;  // held: setting aside drops the entry
   std::map<std::string, std::string> values;
@@ -567,10 +555,7 @@ std::optional<std::map<std::string, std::string>> SnapshotKeeper::readAll(const 
       auto found = objects_.get(ref.digest, ref.raw, ref.stored, chunk);
       if (found == ObjectStore::Found::damaged) objectDamaged(ref.digest);
       if (found == ObjectStore::Found::missing) recheck();  // sets aside every snapshot naming it
-      if (found != ObjectStore::Found::ok) {
-        error = kDamagedError;
-        return std::nullopt;
-      }
+      if (found != ObjectStore::Found::ok) return kDamagedError;
       verified_.insert(ref.digest);
       text += chunk;
     }
@@ -578,38 +563,32 @@ std::optional<std::map<std::string, std::string>> SnapshotKeeper::readAll(const 
   }
   if (contentHash(values) != manifest->hash) {
     setAside(id);
-    error = kDamagedError;
-    return std::nullopt;
+    return kDamagedError;
   }
   return values;
 }
 
-std::optional<ProjectCopy> SnapshotKeeper::readProject(const std::string& id, const std::string& file,
-                                                       std::string& error) {
+Result<ProjectCopy> SnapshotKeeper::readProject(const std::string& id, const std::string& file) {
   auto it = std::find_if(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& s) { return s.id == id; });
   if (it == snapshots_.end()) {
     bool damaged = std::any_of(damaged_.begin(), damaged_.end(), [&](const Snapshot& s) { return s.id == id; });
-    error = damaged ? kDamagedError : "cette sauvegarde n'existe plus";
-    return std::nullopt;
+    return damaged ? kDamagedError : Error{ErrorCode::snapshotGone};
   }
   const Snapshot snapshot = *it;
   auto project = std::find_if(snapshot.projects.begin(), snapshot.projects.end(),
                               [&](const ProjectSummary& p) { return p.file == file; });
   if (project == snapshot.projects.end()) {
-    error = "ce projet n'est pas dans cette sauvegarde";
-    return std::nullopt;
+    return Error{ErrorCode::snapshotProjectMissing};
   }
   // The whole snapshot is read and checked before anything is handed out.
-  auto values = readAll(id, error);
-  if (!values) return std::nullopt;
-  auto cards = projectJson(*values, file);
-  if (!cards) {
-    error = "ce projet n'est pas dans cette sauvegarde";
-    return std::nullopt;
-  }
-  auto notes = values->find(keys::notesKey(file));
+  auto read = readAll(id);
+  if (!read) return read.error();
+  auto& values = read.value();
+  auto cards = projectJson(values, file);
+  if (!cards) return Error{ErrorCode::snapshotProjectMissing};
+  auto notes = values.find(keys::notesKey(file));
   return ProjectCopy{snapshot, *project, std::move(*cards),
-                     notes == values->end() ? std::nullopt : std::optional<std::string>(std::move(notes->second))};
+                     notes == values.end() ? std::nullopt : std::optional<std::string>(std::move(notes->second))};
 }
 
 bool SnapshotKeeper::recheck() {
@@ -626,7 +605,7 @@ bool SnapshotKeeper::recheck() {
     }
     if (written != held.written || size != held.size) {
       // Changed on disk since it was written: read again.
-      std::string why;
+      Error why;
       auto text = readWholeFile(file);
       auto m = text ? decodeManifest(*text, why) : std::nullopt;
       if (!m || m->hash != held.manifest->hash || m->values != held.manifest->values) {

@@ -6,6 +6,8 @@
 // before. Used from one thread at a time.
 #pragma once
 
+#include "error_code.h"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -55,13 +57,10 @@ struct KeeperOptions {
 // Things the author is told about; each at most once per session.
 enum class Notice { SnapshotDamaged, SnapshotFailed, SpaceFreed, NoSpace };
 
-struct TakeResult {
-  enum class Kind { Kept, Cancelled, Failed, NoSpace } kind = Kind::Failed;
-  // The snapshot holding the workspace as read: the new one, or the newest
-  // already kept when it holds the same values.
-  std::optional<Snapshot> snapshot;
-  std::string error;
-};
+// The snapshot holding the workspace as read (the new one, or the newest
+// already kept when it holds the same values), or why there is none
+// (snapshotCancelled, snapshotNoSpace, …).
+using TakeResult = Result<Snapshot>;
 
 struct ProjectCopy {
   Snapshot snapshot;
@@ -92,9 +91,9 @@ class SnapshotKeeper {
 
   // Every value a snapshot holds, each chunk checked against its digest and
   // the whole against the recorded fingerprint; a snapshot that fails is set aside.
-  std::optional<std::map<std::string, std::string>> readAll(const std::string& id, std::string& error);
+  Result<std::map<std::string, std::string>> readAll(const std::string& id);
   // One project's cards as a snapshot holds them, read as readAll reads.
-  std::optional<ProjectCopy> readProject(const std::string& id, const std::string& file, std::string& error);
+  Result<ProjectCopy> readProject(const std::string& id, const std::string& file);
 
   // The cheap check again (descriptions changed on disk, chunks gone or
   // resized); true when a snapshot was set aside.
@@ -129,15 +128,15 @@ class SnapshotKeeper {
   std::filesystem::path manifestFile(const std::string& id) const;
   std::filesystem::path asideFolder() const;
   bool objectsPresent(const Manifest& manifest, SizeCache& sizes) const;
-  std::optional<Snapshot> loadManifest(const std::string& id, std::string& why);
+  std::optional<Snapshot> loadManifest(const std::string& id, Error& why);
   void loadAside();
   void convertLegacy(const std::string& id);
   // Chunks `values` into the object store (writing what it lacks, checking
   // once per session what it holds) and fills `manifest.values`.
   enum class Stored { ok, cancelled, noSpace, failed };
   Stored storeValues(const std::map<std::string, std::string>& values, Manifest& manifest,
-                     const std::function<bool()>& cancelled, std::string& error);
-  bool writeManifest(const std::string& id, const Manifest& manifest, std::string& error);
+                     const std::function<bool()>& cancelled, Error& error);
+  bool writeManifest(const std::string& id, const Manifest& manifest, Error& error);
   std::string freeId(TimePoint at) const;
   void keep(const std::string& id, const std::shared_ptr<const Manifest>& manifest);
   void setAside(const std::string& id);

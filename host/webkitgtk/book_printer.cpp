@@ -1,6 +1,7 @@
 #include "book_printer.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "book_model.h"
 #include "pdf/canvas.h"
@@ -12,7 +13,7 @@ struct BookPrinter::Job {
   publishing::BookModel book;
   publishing::pdf::RecordingCanvas pages;
   std::atomic<bool> cancelled{false};
-  std::string error;
+  std::optional<Error> error;
   Reply reply;
 };
 
@@ -44,12 +45,13 @@ BookPrinter::~BookPrinter() {
 void BookPrinter::handle(const Request& request, Reply reply) {
   auto op = request.find("op");
   auto model = request.find("model");
-  if (op == request.end() || *op != "print.book") return reply(errorReply("opération inconnue"));
-  if (model == request.end() || !model->is_string()) return reply(errorReply("modèle de livre manquant"));
-  if (job_) return reply(errorReply("une impression est déjà en cours"));
+  if (op == request.end() || *op != "print.book")
+    return reply(errorReply(ErrorCode::unknownOperation, op != request.end() && op->is_string() ? op->get<std::string>() : ""));
+  if (model == request.end() || !model->is_string()) return reply(errorReply(ErrorCode::bookModelMissing));
+  if (job_) return reply(errorReply(ErrorCode::printAlreadyRunning));
   auto parsed = publishing::parseBookModel(model->get<std::string>());
-  if (!parsed) return reply(errorReply(parsed.error().message));
-  if (parsed.value().format != publishing::BookFormat::Pdf) return reply(errorReply("un modèle PDF est attendu"));
+  if (!parsed) return reply(errorReply(parsed.error()));
+  if (parsed.value().format != publishing::BookFormat::Pdf) return reply(errorReply(ErrorCode::pdfModelExpected));
 
   job_ = std::make_shared<Job>();
   job_->book = std::move(parsed).value();
@@ -58,7 +60,7 @@ void BookPrinter::handle(const Request& request, Reply reply) {
   // The pages are set away from the window's loop; only GTK's dialog runs on it.
   worker_ = std::thread([job = job_, post = post_, alive = std::weak_ptr<bool>(alive_), this] {
     auto done = publishing::pdf::typeset(job->book, job->pages, [&] { return job->cancelled.load(); });
-    if (!done) job->error = done.error().message;
+    if (!done) job->error = done.error();
     post([job, alive, this] {
       auto living = alive.lock();
       if (!living || !*living) return;
@@ -72,7 +74,7 @@ void BookPrinter::print(std::shared_ptr<Job> job) {
     job_.reset();
     j->reply(text);
   };
-  if (!job->error.empty()) return finish(job, errorReply(job->error));
+  if (job->error) return finish(job, errorReply(*job->error));
 
   GtkPrintOperation* op = gtk_print_operation_new();
   const bool letter = job->book.paper == publishing::PaperSize::Letter;
@@ -96,7 +98,7 @@ void BookPrinter::print(std::shared_ptr<Job> job) {
   const GtkPrintOperationResult result = gtk_print_operation_run(op, action, parent_, &error);
   std::string reply;
   if (result == GTK_PRINT_OPERATION_RESULT_ERROR) {
-    reply = errorReply(std::string("impression impossible : ") + (error ? error->message : "erreur inconnue"));
+    reply = errorReply(ErrorCode::printFailed, error ? error->message : "");
   } else {
     reply = answer({{"ok", true},
                     {"printed", result == GTK_PRINT_OPERATION_RESULT_APPLY},

@@ -239,8 +239,7 @@ class MainWindow final : public AppWindow {
         return TRUE;
       case NavigationVerdict::OpenOutside: {
         // Web pages the author asked for open in the browser.
-        std::string error;
-        openUrl(uri, error);
+        (void)openUrl(uri);
         break;
       }
       case NavigationVerdict::Refuse:

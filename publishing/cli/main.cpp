@@ -64,7 +64,7 @@ int readManuscript(const std::string& path, const std::string& name) {
   const auto bytes = readFile(path);
   if (!bytes) return fail("lecture impossible : " + path);
   const auto paragraphs = pub::readDocParas(name, *bytes);
-  if (!paragraphs) return fail(paragraphs.error().message);
+  if (!paragraphs) return fail(tessaryn::logText(paragraphs.error()));
   std::string out = "[";
   for (std::size_t i = 0; i < paragraphs.value().size(); ++i) {
     const auto& p = paragraphs.value()[i];
@@ -102,8 +102,8 @@ int writeBook(const std::string& modelPath, const std::optional<std::string>& ou
     if (converted) model = std::move(converted);
   }
   const auto book = pub::writeBook(*model, options);
-  if (!book) return fail(book.error().message);
-  if (!book.value().notice.empty()) std::cerr << "tessaryn-book: " << book.value().notice << "\n";
+  if (!book) return fail(tessaryn::logText(book.error()));
+  if (book.value().notice) std::cerr << "tessaryn-book: " << tessaryn::logText(*book.value().notice) << "\n";
 
   const std::filesystem::path target = outFile ? std::filesystem::path(*outFile)
                                                : std::filesystem::path(outDir) / book.value().fileName;

@@ -20,7 +20,7 @@ Result<std::vector<Paragraph>> ParagraphCollector::finish() const {
   for (const Span& s : spans_) {
     const std::size_t end = s.end == std::string::npos ? buffer_.size() : s.end;
     total += end - s.begin;
-    if (total > kMaxInflatedSize) return Error{"document trop volumineux pour être importé"};
+    if (total > kMaxInflatedSize) return Error{ErrorCode::documentTooLarge};
   }
   std::vector<Paragraph> out;
   out.reserve(spans_.size());

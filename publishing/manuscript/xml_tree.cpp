@@ -23,7 +23,7 @@ std::size_t markupItems(std::string_view text) {
 std::optional<Error> XmlTree::load(std::string_view bytes) {
   text_ = decodeUtf8(bytes);
   if (markupItems(text_) > kMaxMarkupItems) {
-    return Error{"document trop volumineux pour être importé"};
+    return Error{ErrorCode::documentTooLarge};
   }
   // Whitespace-only text counts: <w:t xml:space="preserve"> </w:t> is a real space.
   const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;

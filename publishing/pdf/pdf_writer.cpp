@@ -9,7 +9,7 @@ Result<PdfFile> writePdf(const BookModel& book, const std::function<bool()>& can
   pdf::PdfCanvas canvas(book.title, book.author);
   auto summary = pdf::typeset(book, canvas, cancelled);
   if (!summary) return summary.error();
-  if (!canvas.finish()) return Error{"écriture du PDF impossible"};
+  if (!canvas.finish()) return Error{ErrorCode::pdfCannotBeWritten};
   return PdfFile{std::move(canvas.bytes()), summary.value().pages, summary.value().notice};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "book_model.h"
@@ -11,7 +12,7 @@ namespace tessaryn::publishing {
 struct PdfFile {
   std::string bytes;
   int pages = 0;
-  std::string notice;  // a missing font and what stood in for it
+  std::optional<Error> notice;  // a missing font and what stood in for it
 };
 
 // The PDF of a "pdf" book model, in its layout (manuscript, screenplay, play).

@@ -231,7 +231,7 @@ class Typesetter {
       if (!stopped) stopped = !draw(chunk);
       if (!stopped) launch();
     }
-    if (stopped) return Error{"export annulé"};
+    if (stopped) return Error{ErrorCode::exportCancelled};
     if (physical_ == 0) {  // an empty book is still one page
       canvas_.beginPage(page_.width, page_.height);
       canvas_.endPage();
@@ -255,7 +255,7 @@ class Typesetter {
     }
     if (family_.empty()) {
       family_ = got.empty() ? "serif" : got;
-      notice_ = "police « " + page_.family + " » absente : remplacée par « " + family_ + " »";
+      notice_ = Error{ErrorCode::fontReplaced, page_.family}.because(Error{ErrorCode::fontStandIn, family_});
     }
     fonts_.use(family_);
   }
@@ -340,7 +340,8 @@ class Typesetter {
   const std::function<bool()>& cancelled_;
   const PageGeometry page_;
   Fonts fonts_;  // the title page's and running heads'
-  std::string family_, notice_;
+  std::string family_;
+  std::optional<Error> notice_;
   int physical_ = 0;  // pages drawn, the title page included
   int counted_ = 0;   // pages of the text itself
 };

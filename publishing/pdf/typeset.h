@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "book_model.h"
@@ -13,7 +14,7 @@ namespace tessaryn::publishing::pdf {
 
 struct TypesetSummary {
   int pages = 0;
-  std::string notice;  // a font that was missing and what stood in for it; empty when none
+  std::optional<Error> notice;  // a font that was missing and what stood in for it
 };
 
 // `cancelled` is asked between pages; a cancelled run ends with an error.

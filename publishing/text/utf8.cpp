@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "utf8_reader.h"
+
 namespace tessaryn::publishing {
 namespace {
 
@@ -10,7 +12,11 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 unsigned char byteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
 // Length of the well-formed sequence starting at i, or 0 with `skip` set to
-// the maximal ill-formed prefix to replace by one U+FFFD.
+// the maximal ill-formed prefix to replace by one U+FFFD. Kept apart from
+// the shared reader (common/utf8_reader.h, on GLib): a document is decoded as the
+// page's TextDecoder and the external readers decode it, one U+FFFD per
+// maximal ill-formed subpart, where GLib's g_utf8_make_valid puts one per
+// byte ("\xE2\x82" is one U+FFFD here, two there).
 std::size_t sequenceLength(std::string_view s, std::size_t i, std::size_t& skip) {
   const unsigned char b = byteAt(s, i);
   skip = 1;
@@ -41,17 +47,11 @@ std::size_t sequenceLength(std::string_view s, std::size_t i, std::size_t& skip)
   return need + 1;
 }
 
-// Decodes the code point at i (well formed), returning its length.
+// The code point at i and its length (one byte for what is not UTF-8).
 std::size_t decodeAt(std::string_view s, std::size_t i, std::uint32_t& cp) {
-  const unsigned char b = byteAt(s, i);
-  if (b < 0x80) {
-    cp = b;
-    return 1;
-  }
-  const std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-  cp = b & (0x7Fu >> n);
-  for (std::size_t k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (byteAt(s, i + k) & 0x3Fu);
-  return n;
+  const auto read = utf8::at(s, i);
+  cp = read.length ? static_cast<std::uint32_t>(read.code) : byteAt(s, i);
+  return read.length ? read.length : 1;
 }
 
 bool isTrimSpace(std::uint32_t c) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "utf8_reader.h"
+
 namespace tessaryn::publishing {
 namespace {
 
@@ -10,33 +12,6 @@ constexpr char kVerticalTab = '\x0B';
 
 unsigned char byteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
-// Length of the well-formed UTF-8 sequence at i (leading byte >= 0x80), or 0.
-std::size_t sequenceLength(std::string_view s, std::size_t i) {
-  const unsigned char b = byteAt(s, i);
-  std::size_t need = 0;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    need = 1;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    need = 2;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;  // no surrogates
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    need = 3;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  for (std::size_t k = 1; k <= need; ++k) {
-    if (i + k >= s.size()) return 0;
-    const unsigned char c = byteAt(s, i + k);
-    if (c < lo || c > hi) return 0;
-    lo = 0x80;
-    hi = 0xBF;
-  }
-  return need + 1;
-}
 
 // U+FFFE and U+FFFF, the only non-ASCII characters XML 1.0 leaves out.
 bool isNonCharacter(std::string_view s, std::size_t i, std::size_t length) {
@@ -56,7 +31,7 @@ void forEachXmlPiece(std::string_view text, Ascii ascii, Other other, VerticalTa
       ++i;
       continue;
     }
-    const std::size_t length = sequenceLength(text, i);
+    const std::size_t length = utf8::at(text, i).length;
     if (length == 0) {
       other(kReplacement);
       ++i;

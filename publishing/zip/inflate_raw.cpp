@@ -27,15 +27,14 @@ class RawInflater {
   bool ok_ = false;
 };
 
-std::string limitMessage(std::size_t limit) {
-  return "entrée trop volumineuse une fois décompressée (plus de " + std::to_string(limit >> 20) + " Mio)";
-}
+// The limit in MiB, for the author.
+Error tooLarge(std::size_t limit) { return Error{ErrorCode::archiveEntryTooLarge, std::to_string(limit >> 20)}; }
 
 }  // namespace
 
 Result<std::string> inflateRaw(std::string_view compressed, std::size_t limit, std::size_t sizeHint) {
   RawInflater inflater;
-  if (!inflater.ok()) return Error{"décompresseur indisponible"};
+  if (!inflater.ok()) return Error{ErrorCode::inflaterUnavailable};
   z_stream& s = inflater.stream();
 
   // One byte past the limit tells "exactly at the limit" from "beyond it".
@@ -50,7 +49,7 @@ Result<std::string> inflateRaw(std::string_view compressed, std::size_t limit, s
   std::size_t produced = 0;
   for (;;) {
     if (produced == out.size()) {
-      if (out.size() >= cap) return Error{limitMessage(limit)};
+      if (out.size() >= cap) return tooLarge(limit);
       out.resize(std::min(cap, out.size() * 2));
     }
     const std::size_t inSlice = std::min(compressed.size() - consumed, kSliceMax);
@@ -64,12 +63,12 @@ Result<std::string> inflateRaw(std::string_view compressed, std::size_t limit, s
     consumed += inSlice - s.avail_in;
     produced += outSlice - s.avail_out;
 
-    if (produced > limit) return Error{limitMessage(limit)};
+    if (produced > limit) return tooLarge(limit);
     if (rc == Z_STREAM_END) break;
     if (rc == Z_OK) continue;
     if (rc == Z_BUF_ERROR && s.avail_out == 0) continue;
-    if (rc == Z_BUF_ERROR && consumed == compressed.size()) return Error{"données compressées tronquées"};
-    return Error{s.msg != nullptr ? std::string(s.msg) : std::string(zError(rc))};
+    if (rc == Z_BUF_ERROR && consumed == compressed.size()) return Error{ErrorCode::compressedDataTruncated};
+    return Error{ErrorCode::compressedDataDamaged, std::to_string(rc)};
   }
   out.resize(produced);
   return out;

@@ -38,14 +38,14 @@ bool findEndRecord(std::string_view a, std::size_t& at) {
 }
 
 Error outside(std::string_view name) {
-  return Error{"archive corrompue : l'entrée " + std::string(name) + " déborde de l'archive"};
+  return Error{ErrorCode::archiveEntryOverflows, std::string(name)};
 }
 
 }  // namespace
 
 Result<std::string> unzipEntry(std::string_view a, std::string_view name, std::size_t limit) {
   std::size_t end = 0;
-  if (!findEndRecord(a, end)) return Error{"archive illisible"};
+  if (!findEndRecord(a, end)) return Error{ErrorCode::archiveUnreadable};
 
   const std::uint32_t count = le::get16(a, end + 10);
   std::size_t at = le::get32(a, end + 16);
@@ -62,7 +62,7 @@ Result<std::string> unzipEntry(std::string_view a, std::string_view name, std::s
     const std::size_t commentLength = le::get16(a, at + 32);
     const std::size_t localAt = le::get32(a, at + 42);
     if (!fits(a, at + kCentralSize, nameLength)) {
-      return Error{"archive corrompue : le répertoire central déborde de l'archive"};
+      return Error{ErrorCode::archiveDirectoryOverflows};
     }
 
     if (a.substr(at + kCentralSize, nameLength) == name) {
@@ -72,19 +72,19 @@ Result<std::string> unzipEntry(std::string_view a, std::string_view name, std::s
       const std::size_t dataAt = localAt + kLocalSize + le::get16(a, localAt + 26) + le::get16(a, localAt + 28);
       if (!fits(a, dataAt, compressedSize)) return outside(name);
       // Said in the author's words rather than the decompressor's.
-      if (flags & kEncrypted) return Error{"document chiffré : enregistre-le sans mot de passe puis importe-le"};
+      if (flags & kEncrypted) return Error{ErrorCode::documentEncrypted};
       if (method != kStored && method != kDeflated) {
-        return Error{"méthode de compression non prise en charge (" + std::to_string(method) + ")"};
+        return Error{ErrorCode::compressionUnsupported, std::to_string(method)};
       }
       const std::string_view data = a.substr(dataAt, compressedSize);
       if (method == kDeflated) return inflateRaw(data, limit, uncompressedSize <= limit ? uncompressedSize : 0);
       // Stored bytes have no check of their own but the CRC.
-      if (crc32(data) != crc) return Error{"archive corrompue : l'entrée " + std::string(name) + " est abîmée"};
+      if (crc32(data) != crc) return Error{ErrorCode::archiveEntryDamaged, std::string(name)};
       return std::string(data);
     }
     at += kCentralSize + nameLength + extraLength + commentLength;
   }
-  return Error{"entrée introuvable : " + std::string(name)};
+  return Error{ErrorCode::archiveEntryMissing, std::string(name)};
 }
 
 }  // namespace tessaryn::publishing

@@ -292,7 +292,7 @@ test("marker split, Titre styles, summaries, nothing to import, unreadable files
   assert.deepEqual(rows((await state(app)).beats), kept);
   await app.exec("tessaryn.setLang('en')");
   await app.driver.findElement(By.id("impDoc")).sendKeys(join(app.profile.root, "files", "roman.doc"));
-  assert.equal(await answerBox(app), "Import failed: archive illisible");
+  assert.equal(await answerBox(app), "Import failed: unreadable archive");
   await app.quit();
 });
 

@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, 
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { after } from "node:test";
+import { after, afterEach } from "node:test";
 import { WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
 
@@ -200,6 +200,22 @@ const live = new Set();
 if (process.env.NODE_TEST_CONTEXT)
   after(async () => {
     for (const app of [...live]) await app.quit();
+    throwListenerFaults();
+  });
+
+// A page listener that threw during a test fails that test: the page keeps
+// such failures and the harness takes them after each test (and at quit;
+// those of an app ended after the last test fail the file).
+const listenerFaults = [];
+function throwListenerFaults() {
+  const found = listenerFaults.splice(0, listenerFaults.length);
+  if (found.length)
+    throw new Error("a page listener failed:\n" + found.map((f) => `${f.event}: ${f.message}`).join("\n"));
+}
+if (process.env.NODE_TEST_CONTEXT)
+  afterEach(async () => {
+    for (const app of [...live]) await app.collectListenerFaults();
+    throwListenerFaults();
   });
 
 export class App {
@@ -289,6 +305,17 @@ export class App {
     );
   }
 
+  async collectListenerFaults() {
+    if (!this.driver) return;
+    let stalled;
+    const found = await Promise.race([
+      this.exec("return globalThis.tessaryn?.takeListenerFaults?.() ?? []").catch(() => []),
+      new Promise((r) => (stalled = setTimeout(() => r([]), 5000))),
+    ]);
+    clearTimeout(stalled);
+    listenerFaults.push(...(Array.isArray(found) ? found : []));
+  }
+
   // Inner size of the window: the page's own viewport.
   async setSize(width, height) {
     await this.driver.manage().window().setRect({ width, height });
@@ -305,6 +332,7 @@ export class App {
   async quit() {
     live.delete(this);
     if (!this.driver) return;
+    await this.collectListenerFaults();
     this.appPid = childOf(this.child.pid);
     // The web view's own processes may still write in the profile after the app has gone.
     const family = this.appPid ? [this.appPid, ...descendantsOf(this.appPid)] : [];

@@ -77,6 +77,29 @@ test("a workspace written by the first release opens upgraded, and every change 
   assert.equal(stored["clé nulle"], "avant\u0000après");
 });
 
+// Another program's database where ours should be: kept aside untouched, the
+// author told what was found in their language, a fresh workspace opened.
+test("a database of another layout is set aside, named in English, and a fresh workspace opens", async () => {
+  const profile = makeProfile();
+  profiles.push(profile);
+  mkdirSync(dirname(dbPath(profile)), { recursive: true });
+  const made = spawnSync("python3", ["-c", `import sqlite3, sys
+c = sqlite3.connect(sys.argv[1]); c.execute("CREATE TABLE entry (key TEXT, value TEXT)")
+c.execute("INSERT INTO entry VALUES ('qelm:idx', 'pas à nous')"); c.commit()`, dbPath(profile)]);
+  assert.equal(made.status, 0, String(made.stderr));
+  const before = readFileSync(dbPath(profile));
+  const app = await start({ profile, lang: "en_US.UTF-8" });
+  const text = await firstAlert(app);
+  assert.match(text, /^The workspace database was laid out by another program or a newer version, not as a Tessaryn workspace \(table entry\(key,value\)\): it was set aside as “.*workspace\.db\.illisible-\d+” and a new workspace was opened\.$/, text);
+  assert.doesNotMatch(text, /not an error|base de l'atelier/);
+  await retitle(app, "New start");
+  await app.quit();
+  const aside = readdirSync(dirname(dbPath(profile))).filter((f) => /^workspace\.db\.illisible-\d+$/.test(f));
+  assert.equal(aside.length, 1);
+  assert.deepEqual(readFileSync(join(dirname(dbPath(profile)), aside[0])), before, "kept untouched");
+  assert.deepEqual(storedTitles(app), ["New start"]);
+});
+
 test("a workspace another program holds at start is left alone, and the author is told who holds it", async () => {
   const profile = makeProfile();
   profiles.push(profile);
@@ -154,4 +177,25 @@ test("after a full disk is given space again, every change typed meanwhile and a
   assert.equal(readStore(profile)["qelm:ovr:nouveau-projet.js"], page);
   const wal = dbPath(profile) + "-wal";
   assert.ok(!existsSync(wal) || statSync(wal).size < 8 << 20, "the log gave its space back");
+});
+
+test("in English, a full disk is told in English, from the snapshots' notice to the refused save", { skip: !canMount && "needs a disk of its own (root)" }, async () => {
+  const profile = makeProfile();
+  profiles.push(profile);
+  const disk = smallDisk(profile, 24);
+  assert.ok(disk, "tmpfs mounted");
+  const app = await start({ profile, lang: "en_US.UTF-8", store: { "qelm:ovr:nouveau-projet.js": JSON.stringify(novel(20, 3000)) } });
+  assert.equal(await firstAlert(app), "The disk is too short of space: no automatic backup could be made.");
+  const filler = join(disk, "remplissage");
+  const free = () => Number(statfsSync(disk).bavail) * Number(statfsSync(disk).bsize);
+  writeFileSync(filler, Buffer.alloc(Math.max(0, free() - 8192)));
+  await app.exec(`const b = tessaryn.ws.beats;
+    for (let i = 0; i < 5; i++) { b[i].full += '<div>' + 'more '.repeat(40000) + '</div>'; tessaryn.save(); }`);
+  assert.equal(
+    await firstAlert(app),
+    "⚠ Saving failed: the disk is full.\nYour changes stay in memory and will be saved again with the next change.",
+  );
+  rmSync(filler);
+  assert.equal(await app.exec("return tessaryn.save()"), true);
+  await app.quit();
 });

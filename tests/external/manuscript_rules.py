@@ -92,5 +92,5 @@ def read_doc_paras(path, name=None):
         try:
             data = z.read(entry)
         except KeyError:
-            raise EntryMissing("entrée introuvable : " + entry)
+            raise EntryMissing("archiveEntryMissing (" + entry + ")")
     return parse_odt(data) if odt else parse_docx(data)

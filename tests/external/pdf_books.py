@@ -125,7 +125,7 @@ def main():
             f.write('<?xml version="1.0"?><fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir>'
                     f'<cachedir>{work}/fc-cache</cachedir></fontconfig>')
         pdf, said = write(work, "missing-font", novel, env=dict(os.environ, FONTCONFIG_FILE=conf))
-        check("police « Liberation Serif » absente : remplacée par « DejaVu" in said, f"missing font: {said!r}")
+        check("fontReplaced (Liberation Serif): fontStandIn (DejaVu" in said, f"missing font: {said!r}")
         fonts_ok("missing-font", pdf)
     finally:
         shutil.rmtree(work, ignore_errors=True)

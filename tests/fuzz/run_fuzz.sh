@@ -21,8 +21,8 @@ fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$lib")
-sources=("$lib"/zip/crc32.cpp "$lib"/zip/inflate_raw.cpp "$lib"/zip/unzip_entry.cpp "$lib"/text/utf8.cpp
+flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$lib" -I"$lib/../common" $(pkg-config --cflags glib-2.0))
+sources=("$lib"/../common/utf8_reader.cpp "$lib"/zip/crc32.cpp "$lib"/zip/inflate_raw.cpp "$lib"/zip/unzip_entry.cpp "$lib"/text/utf8.cpp
   "$lib"/manuscript/docx_reader.cpp "$lib"/manuscript/odt_reader.cpp "$lib"/manuscript/paragraph_collector.cpp
   "$lib"/manuscript/style_level.cpp "$lib"/manuscript/xml_tree.cpp)
 
@@ -64,7 +64,7 @@ echo '<office:text><text:h text:outline-level="2">x</text:h><text:p>y</text:p></
 status=0
 for target in unzip_entry:zip parse_docx:docx parse_odt:odt; do
   name="${target%%:*}" seeds="${target##*:}"
-  "$cxx" "${flags[@]}" "$here/fuzz_$name.cpp" "${objects[@]}" -lpugixml -lz -o "$work/fuzz_$name" || exit 1
+  "$cxx" "${flags[@]}" "$here/fuzz_$name.cpp" "${objects[@]}" -lpugixml -lz $(pkg-config --libs glib-2.0) -o "$work/fuzz_$name" || exit 1
   mkdir -p "$work/found_$name"
   echo "== fuzz_$name for ${seconds}s ($(ls "$work/seeds/$seeds" | wc -l) seeds)"
   if ! "$work/fuzz_$name" -max_total_time="$seconds" -max_len=131072 -rss_limit_mb=2048 -timeout=10 \

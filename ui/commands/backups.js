@@ -12,6 +12,7 @@ import { makeCurrent, projectArrived } from "../model/workspace.js";
 import { flash } from "../toolkit/flash.js";
 import { alertT } from "../toolkit/dialogs.js";
 import { tr } from "../toolkit/i18n.js";
+import { errorText } from "../toolkit/error-texts.js";
 import { dl, projectFileText } from "./exchange.js";
 import { snapshotBefore } from "./snapshot-before.js";
 
@@ -24,15 +25,15 @@ export const backupNotices = snapshotNotices;
 // At start-up, once the host has read its snapshots folder.
 export async function tellBackupNotices() {
   await refreshSnapshots();
-  for (const notice of await snapshotNotices()) alertT(notice);
+  for (const notice of await snapshotNotices()) alertT(errorText(notice));
   // What the start-up snapshot itself met (no room for it, a damaged copy).
-  for (const notice of await snapshotNotices(true)) alertT(notice);
+  for (const notice of await snapshotNotices(true)) alertT(errorText(notice));
 }
 
 async function readOrTell(id, file) {
   const read = await readSnapshotProject(id, file);
   if (read.ok) return read.project;
-  alertT("⚠ Restauration impossible : " + read.error);
+  alertT("⚠ Restauration impossible : " + errorText(read.error));
   // The host sets aside a snapshot that fails its check: the list shows it so.
   await refreshSnapshots();
   return null;
@@ -98,9 +99,9 @@ export async function exportSnapshotProject(id, file) {
   try {
     saved = await dl(projectFileText(project.name, project.type, project.cards), slug(project.name) + ".json");
   } catch (e) {
-    saved = { ok: false, error: String(e?.message || e) };
+    saved = { ok: false, error: { code: "bridgeFailed", detail: String(e?.message || e) } };
   }
   if (saved.ok) flash("⬇ " + saved.name);
-  else alertT("⚠ Export impossible : " + saved.error);
+  else alertT("⚠ Export impossible : " + errorText(saved.error));
   return saved;
 }

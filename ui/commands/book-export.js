@@ -6,6 +6,7 @@ import { bookModel, bookModelJSON } from "../model/book.js";
 import { pdfBookModel } from "../model/book-pdf.js";
 import { flash } from "../toolkit/flash.js";
 import { alertT } from "../toolkit/dialogs.js";
+import { errorText } from "../toolkit/error-texts.js";
 import { working } from "../toolkit/working.js";
 
 const FAILED_TEXT = "⚠ Export du livre impossible : ";
@@ -26,7 +27,7 @@ export async function exportBook(format, title, author, mode, formatBody, pdf) {
     model = kind === "pdf" ? pdfBookModel(title, author, mode, pdf) : bookModel(kind, title, author, mode, formatBody);
   } catch (e) {
     alertT(FAILED_TEXT + String(e?.message || e));
-    return { ok: false, error: String(e?.message || e) };
+    return { ok: false, error: { code: "unknown", detail: String(e?.message || e) } };
   }
   if (!model) {
     flash("rien à exporter");
@@ -37,11 +38,11 @@ export async function exportBook(format, title, author, mode, formatBody, pdf) {
   try {
     saved = await call("book.write", { model: bookModelJSON(model) });
   } catch (e) {
-    saved = { ok: false, error: String(e?.message || e) };
+    saved = { ok: false, error: { code: "bridgeFailed", detail: String(e?.message || e) } };
   } finally {
     done();
   }
-  if (saved?.ok) flash(saved.notice ? DONE[kind] + " — " + saved.notice : DONE[kind]);
-  else alertT(FAILED_TEXT + (saved?.error || "erreur inconnue"));
+  if (saved?.ok) flash(saved.notice ? DONE[kind] + " — " + errorText(saved.notice) : DONE[kind]);
+  else alertT(FAILED_TEXT + errorText(saved?.error));
   return saved;
 }

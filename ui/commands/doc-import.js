@@ -9,6 +9,7 @@ import { normCard } from "../model/records.js";
 import { save } from "../model/storage.js";
 import { importRefusal } from "../model/import-limit.js";
 import { working } from "../toolkit/working.js";
+import { errorText } from "../toolkit/error-texts.js";
 import { snapshotBefore } from "./snapshot-before.js";
 
 // The file's bytes as base64, read by the engine without holding the page.
@@ -31,7 +32,7 @@ export async function readDocParas(file) {
   const done = working("lecture du document…");
   try {
     const reply = await call("manuscript.read", { name: file.name, base64: await base64Of(file) });
-    if (!reply?.ok) throw new Error(reply?.error || "erreur inconnue");
+    if (!reply?.ok) throw new Error(errorText(reply?.error));
     if (!Array.isArray(reply.paragraphs)) throw new Error("réponse illisible");
     return reply.paragraphs.map((p) => ({ text: String(p?.text ?? ""), level: Number(p?.level) || 0 }));
   } finally {

@@ -12,6 +12,7 @@ import { currentEntry, makeCurrent } from "../model/workspace.js";
 import { afterPaint } from "../toolkit/dom.js";
 import { flash } from "../toolkit/flash.js";
 import { alertT, confirmT } from "../toolkit/dialogs.js";
+import { errorText } from "../toolkit/error-texts.js";
 import { working } from "../toolkit/working.js";
 import { snapshotBefore } from "./snapshot-before.js";
 
@@ -45,17 +46,17 @@ function projectText() {
 
 async function exportProject() {
   try {
-    if (!(await ensureVersions(ws.beats))) return { ok: false, error: "les versions n'ont pas pu être lues" };
+    if (!(await ensureVersions(ws.beats))) return { ok: false, error: { code: "versionsUnreadable" } };
     return await dl(projectText(), slug(projName()) + ".json", "application/json");
   } catch (e) {
-    return { ok: false, error: String(e?.message || e) };
+    return { ok: false, error: { code: "bridgeFailed", detail: String(e?.message || e) } };
   }
 }
 
 export async function exportJSON() {
   const saved = await exportProject();
   if (saved.ok) flash("⬇ " + saved.name);
-  else alertT("⚠ Export impossible : " + saved.error);
+  else alertT("⚠ Export impossible : " + errorText(saved.error));
   return saved;
 }
 
@@ -68,7 +69,7 @@ export async function safetyExport() {
     return true;
   }
   return Boolean(
-    await confirmT("⚠ La copie .json n'a pas pu être enregistrée : " + saved.error + "\n\nSupprimer quand même ?"),
+    await confirmT("⚠ La copie .json n'a pas pu être enregistrée : " + errorText(saved.error) + "\n\nSupprimer quand même ?"),
   );
 }
 

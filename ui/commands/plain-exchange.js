@@ -14,6 +14,7 @@ import { writeFountain } from "../model/fountain-write.js";
 import { markdownFiles, writeMarkdown } from "../model/markdown-write.js";
 import { flash } from "../toolkit/flash.js";
 import { alertT } from "../toolkit/dialogs.js";
+import { errorText } from "../toolkit/error-texts.js";
 import { working } from "../toolkit/working.js";
 import { dl, importAsNew } from "./exchange.js";
 import { snapshotBefore } from "./snapshot-before.js";
@@ -82,11 +83,11 @@ export async function exportPlain(format, title, author, sections) {
       saved = await dl(writeMarkdown(cards, { title, sections }), slug(title) + ".md", "text/markdown");
     }
   } catch (e) {
-    saved = { ok: false, error: String(e?.message || e) };
+    saved = { ok: false, error: { code: "bridgeFailed", detail: String(e?.message || e) } };
   } finally {
     done();
   }
   if (saved?.ok) flash(DONE[format] || DONE.md);
-  else alertT("⚠ Export impossible : " + (saved?.error || "erreur inconnue"));
+  else alertT("⚠ Export impossible : " + errorText(saved?.error));
   return saved;
 }

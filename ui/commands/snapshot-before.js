@@ -4,6 +4,7 @@
 import * as kv from "../platform/kv.js";
 import { takeSnapshot } from "../model/backups.js";
 import { alertT } from "../toolkit/dialogs.js";
+import { errorText } from "../toolkit/error-texts.js";
 import { working } from "../toolkit/working.js";
 
 let failing = false;
@@ -11,7 +12,7 @@ let failing = false;
 // Longer than any snapshot takes on a quiet disk (a 19 MB workspace takes
 // a third of a second); past it the command stops waiting.
 const PATIENCE_MS = 20000;
-const TOO_LATE = { ok: false, error: "la sauvegarde n'a pas abouti en " + PATIENCE_MS / 1000 + " s" };
+const TOO_LATE = { ok: false, error: { code: "snapshotTooLate", detail: String(PATIENCE_MS / 1000) } };
 
 // `reason`: a short word saying which command asked ("suppression-projet"…).
 // Resolves true once the snapshot holds everything written so far.
@@ -33,7 +34,7 @@ export async function snapshotBefore(reason) {
   if (taken.ok) failing = false;
   else if (!failing) {
     failing = true;
-    alertT("⚠ La sauvegarde automatique n'a pas pu être faite : " + taken.error + ".\nLa commande continue sans elle.");
+    alertT("⚠ La sauvegarde automatique n'a pas pu être faite : " + errorText(taken.error) + ".\nLa commande continue sans elle.");
   }
   return taken.ok;
 }

@@ -52,7 +52,7 @@ export async function refreshSnapshots() {
   const reply = await call("backup.list");
   const list = reply.ok && Array.isArray(reply.snapshots) ? reply.snapshots.filter(validSnapshot) : [];
   BACKUPS.snapshots = list.map(cleanSnapshot).sort((a, b) => b.at - a.at);
-  BACKUPS.error = reply.ok ? "" : String(reply.error || "erreur inconnue");
+  BACKUPS.error = reply.ok ? "" : reply.error || { code: "unknown" };
   emit(EV.BACKUPS_CHANGED);
   return Boolean(reply.ok);
 }
@@ -61,10 +61,10 @@ export async function refreshSnapshots() {
 // before, or { ok: false, error }.
 export async function takeSnapshot(reason) {
   const reply = await call("backup.take", { reason });
-  return reply.ok ? { ok: true } : { ok: false, error: String(reply.error || "erreur inconnue") };
+  return reply.ok ? { ok: true } : { ok: false, error: reply.error || { code: "unknown" } };
 }
 
-// What the host has to tell the author about its snapshots, each text once.
+// What the host has to tell the author about its snapshots (codes), each once.
 // `wait`: once the host's snapshot work asked for so far (the start-up
 // snapshot) is done, so that what it found is told too.
 export async function snapshotNotices(wait = false) {
@@ -98,9 +98,9 @@ export function cardsOfStored(value) {
 // `project`: { at, name, type, cards, notes } (notes: the stored text, or null).
 export async function readSnapshotProject(id, file) {
   const reply = await call("backup.project", { id, file });
-  if (!reply.ok) return { ok: false, error: String(reply.error || "erreur inconnue") };
+  if (!reply.ok) return { ok: false, error: reply.error || { code: "unknown" } };
   const cards = cardsOfStored(reply.value);
-  if (!cards) return { ok: false, error: "les cartouches de ce projet sont illisibles" };
+  if (!cards) return { ok: false, error: { code: "projectCardsUnreadable" } };
   return {
     ok: true,
     project: {

@@ -15,7 +15,7 @@ export const summaryPath = (title) => "/api/rest_v1/page/summary/" + encodeURICo
 // The answer's JSON; throws when there is none (no network, not JSON).
 async function fetchJSON(path) {
   const reply = await call("sources.get", { path });
-  if (!reply.ok) throw new Error(reply.error || "pas d'accès réseau");
+  if (!reply.ok) throw Object.assign(new Error(reply.error?.code || "noNetwork"), { error: reply.error });
   return { value: JSON.parse(reply.body), host: reply.host };
 }
 

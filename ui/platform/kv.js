@@ -216,7 +216,7 @@ function send(writes) {
     for (const w of writes) if (newest(w.key)) refused.set(w.key, current(w.key));
     if (!failing) {
       failing = true;
-      onRefused(reply.error || "erreur inconnue");
+      onRefused(reply.error || { code: "unknown" });
     }
     return false;
   });
@@ -238,7 +238,7 @@ function plan(key, value) {
 
 // A value still on its way from the disk is never overwritten by one made
 // without it (a project shown before its cards arrived would replace them).
-const NOT_YET = "ce projet arrive encore du disque : réessaie dans un instant";
+const NOT_YET = { code: "projectStillLoading" };
 
 // Writes several keys in one transaction: [key, value] pairs, value null
 // for a removal. Resolves true once committed, false if refused (the values

@@ -68,6 +68,12 @@ function unsaved() {
   };
 }
 
+// The toolkit words the host's errors; this layer is given its function.
+let wordError = (error) => String(error?.code || "unknown");
+export function setErrorWording(fn) {
+  wordError = fn;
+}
+
 // Resolves with { saved: [file names], failed: [reasons] }.
 async function save() {
   const saved = [];
@@ -77,7 +83,7 @@ async function save() {
     if (value === null) continue;
     const reply = await call("download.save", { name: name + " (non enregistré).json", text: value });
     if (reply.ok) saved.push(reply.name);
-    else failed.push(name + " : " + (reply.error || "erreur inconnue"));
+    else failed.push(name + " : " + wordError(reply.error));
   }
   return { saved, failed };
 }

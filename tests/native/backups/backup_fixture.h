@@ -112,7 +112,7 @@ inline std::string cards(const std::string& title, int count, int wordsEach) {
 inline tessaryn::store::Status setProject(tessaryn::store::KvStore& store, const std::string& file,
                                           const std::string& value) {
   auto layout = tessaryn::store::layoutOf(file, value);
-  if (!layout) return tessaryn::store::Status::failure("not a card list");
+  if (!layout) return tessaryn::Error{tessaryn::ErrorCode::unknown, "not a card list"};
   return store.apply(layout->ops);
 }
 

@@ -85,7 +85,7 @@ TEST_F(Service, RequestedSnapshotHoldsEveryWriteSentBeforeIt) {
   FakeClock clock;
   auto store = openStore(dir.workspace());
   store.reset();
-  auto writer = std::make_unique<host::StoreWriter>(openStore(dir.workspace()), "",
+  auto writer = std::make_unique<host::StoreWriter>(openStore(dir.workspace()), tessaryn::Error{},
                                                     [](std::function<void()> fn) { fn(); });
   auto options = manual(clock);
   options.settle = [&] { writer->waitIdle(5s); };
@@ -129,7 +129,7 @@ TEST_F(Service, PageInputIsChecked) {
   for (const char* id : {"../workspace", "atelier-20250314-120000-000/../../x", "", "atelier-2025"}) {
     json reply = call(service, {{"op", "backup.project"}, {"id", id}, {"file", "roman.js"}});
     EXPECT_FALSE(reply["ok"]) << id;
-    EXPECT_EQ(reply["error"], "sauvegarde inconnue");
+    EXPECT_EQ(reply["error"]["code"], "snapshotUnknown");
   }
   EXPECT_FALSE(call(service, {{"op", "backup.project"}, {"id", "atelier-20250314-120000-000"}})["ok"]);
   EXPECT_FALSE(call(service, {{"op", "backup.project"}, {"id", "atelier-20990314-120000-000"}, {"file", "a.js"}})["ok"]);
@@ -156,7 +156,7 @@ TEST_F(Service, EachNoticeIsToldOnce) {
   clock.advance(1s);
   json taken = call(service, {{"op", "backup.take"}});
   EXPECT_FALSE(taken["ok"]);
-  EXPECT_NE(taken["error"].get<std::string>().find("endommagée"), std::string::npos);
+  EXPECT_EQ(taken["error"]["code"], "snapshotReadBackDamaged") << taken;
   EXPECT_EQ(call(service, {{"op", "backup.notices"}})["notices"], json::array());
   EXPECT_TRUE(dir.files().empty());
 }
@@ -170,7 +170,7 @@ TEST_F(Service, WhatTheFolderHeldIsToldWhileTheStartSnapshotIsUnderWay) {
   {
     KeeperOptions keeper;
     keeper.clock = clock.fn();
-    badId = SnapshotKeeper(dir.workspace(), keeper).take("test").snapshot->id;
+    badId = SnapshotKeeper(dir.workspace(), keeper).take("test").value().id;
   }
   // Damaged on the disk.
   auto bad = dir.snapshots() / (badId + ".sauvegarde");
@@ -200,7 +200,7 @@ TEST_F(Service, WhatTheFolderHeldIsToldWhileTheStartSnapshotIsUnderWay) {
   ASSERT_TRUE(service.waitIdle(10s));
   json refused = call(service, {{"op", "backup.project"}, {"id", badId}, {"file", "roman.js"}});
   EXPECT_FALSE(refused["ok"]);
-  EXPECT_NE(refused["error"].get<std::string>().find("endommagée"), std::string::npos);
+  EXPECT_EQ(refused["error"]["code"], "snapshotDamaged") << refused;
   auto after = listed(service);
   ASSERT_EQ(after.size(), 2u);
   EXPECT_FALSE(after[0].damaged);
@@ -378,7 +378,7 @@ TEST_F(Service, SessionsWithoutChangeTakeNoSnapshotAndReadNothing) {
 // follows once the interval has passed, and without writes none comes.
 TEST_F(Service, TheWriterTellsOfItsCommitsAndTheWritingSnapshotFollows) {
   Folder dir;
-  auto writer = std::make_unique<host::StoreWriter>(openStore(dir.workspace()), "",
+  auto writer = std::make_unique<host::StoreWriter>(openStore(dir.workspace()), tessaryn::Error{},
                                                     [](std::function<void()> fn) { fn(); });
   ServiceOptions options;  // the real clock, no polling
   options.writingInterval = 300ms;

@@ -16,7 +16,6 @@
 using namespace tessaryn;
 using namespace tessaryn::backups;
 using namespace backup_test;
-using Kind = TakeResult::Kind;
 
 namespace {
 
@@ -54,7 +53,7 @@ void spoil(const fs::path& file, Damage damage) {
 }
 
 Manifest manifestOf(const fs::path& file) {
-  std::string why;
+  tessaryn::Error why;
   auto m = decodeManifest(readBytes(file), why);
   EXPECT_TRUE(m) << why;
   return m.value_or(Manifest{});
@@ -117,8 +116,7 @@ void legacySnapshot(const fs::path& workspace, const fs::path& folder, const std
   sqlite3_close_v2(out);
   sqlite3_close_v2(src);
   if (!reason) return;
-  std::string error;
-  auto values = store::KvStore::openForReading(db, error)->all();
+  auto values = store::KvStore::openForReading(db).value()->all();
   nlohmann::json description = {{"at", millisSinceEpoch(*timeOfId(id))}, {"reason", *reason},
                                 {"hash", hash.value_or(contentHash(values))}, {"bytes", fs::file_size(db)},
                                 {"projects", nlohmann::json::array()}};
@@ -148,8 +146,8 @@ TEST_F(Keeper, ReadsBackEachProjectAsStored) {
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   keeper.load();
   auto taken = keeper.take("suppression-projet");
-  ASSERT_EQ(taken.kind, Kind::Kept) << taken.error;
-  const Snapshot& s = *taken.snapshot;
+  ASSERT_TRUE(taken) << taken.error();
+  const Snapshot& s = taken.value();
   EXPECT_EQ(s.reason, "suppression-projet");
   EXPECT_EQ(s.at, clock.fn()());
   ASSERT_EQ(s.projects.size(), 3u);
@@ -166,20 +164,19 @@ TEST_F(Keeper, ReadsBackEachProjectAsStored) {
   // The author deletes the project: the snapshot still holds it, byte for byte.
   ASSERT_TRUE(removeProject(*store, "roman.js"));
   ASSERT_TRUE(store->remove("qelm:notes2:roman.js"));
-  std::string error;
-  auto copy = keeper.readProject(s.id, "roman.js", error);
-  ASSERT_TRUE(copy) << error;
-  EXPECT_EQ(copy->value, asRead("roman.js", novel));
-  EXPECT_EQ(copy->notes.value_or(""), "Relire le chapitre 3 « vite »");
-  EXPECT_EQ(copy->project.name, "Projet roman.js");
-  auto other = keeper.readProject(s.id, "poemes.js", error);
-  ASSERT_TRUE(other) << error;
-  EXPECT_EQ(other->value, asRead("poemes.js", poems));
-  EXPECT_FALSE(other->notes);
+  auto copy = keeper.readProject(s.id, "roman.js");
+  ASSERT_TRUE(copy) << copy.error();
+  EXPECT_EQ(copy.value().value, asRead("roman.js", novel));
+  EXPECT_EQ(copy.value().notes.value_or(""), "Relire le chapitre 3 « vite »");
+  EXPECT_EQ(copy.value().project.name, "Projet roman.js");
+  auto other = keeper.readProject(s.id, "poemes.js");
+  ASSERT_TRUE(other) << other.error();
+  EXPECT_EQ(other.value().value, asRead("poemes.js", poems));
+  EXPECT_FALSE(other.value().notes);
 
-  EXPECT_FALSE(keeper.readProject(s.id, "absent.js", error));
-  EXPECT_FALSE(keeper.readProject("atelier-20990101-000000-000", "roman.js", error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(keeper.readProject(s.id, "absent.js"));
+  EXPECT_EQ(keeper.readProject("atelier-20990101-000000-000", "roman.js").error().code,
+            tessaryn::ErrorCode::snapshotGone);
 
   // A later session finds it again, described, without reading it.
   SnapshotKeeper again(dir.workspace(), withClock(clock));
@@ -187,7 +184,7 @@ TEST_F(Keeper, ReadsBackEachProjectAsStored) {
   ASSERT_EQ(again.snapshots().size(), 1u);
   EXPECT_EQ(again.snapshots()[0].hash, s.hash);
   EXPECT_EQ(again.snapshots()[0].projects.size(), 3u);
-  EXPECT_EQ(again.readProject(s.id, "roman.js", error)->value, asRead("roman.js", novel));
+  EXPECT_EQ(again.readProject(s.id, "roman.js").value().value, asRead("roman.js", novel));
 }
 
 // Writes land all the time while the pages are copied; each snapshot still
@@ -222,12 +219,11 @@ TEST_F(Keeper, SnapshotTakenWhileAnotherConnectionWritesIsConsistent) {
     int before = commits;
     auto taken = keeper.take("test");
     int during = commits - before;
-    ASSERT_EQ(taken.kind, Kind::Kept) << taken.error;
+    ASSERT_TRUE(taken) << taken.error();
     if (during > 0) ++overlapped;
-    std::string error;
-    auto read = keeper.readAll(taken.snapshot->id, error);
-    ASSERT_TRUE(read) << error;
-    auto values = *read;
+    auto read = keeper.readAll(taken.value().id);
+    ASSERT_TRUE(read) << read.error();
+    auto values = read.value();
     ASSERT_EQ(values.size(), static_cast<size_t>(kKeys));
     std::string generation = values["k0"].substr(0, values["k0"].find(':'));
     for (const auto& [key, value] : values) EXPECT_EQ(value.substr(0, value.find(':')), generation) << key;
@@ -250,8 +246,7 @@ TEST_F(Keeper, FreshSnapshotFoundDamagedWhenReadBackIsDroppedAndToldOnce) {
   SnapshotKeeper keeper(dir.workspace(), options);
   keeper.load();
   auto taken = keeper.take("test");
-  EXPECT_EQ(taken.kind, Kind::Failed);
-  EXPECT_FALSE(taken.snapshot);
+  EXPECT_FALSE(taken);
   EXPECT_TRUE(dir.files().empty());  // neither the description nor its chunks left
   EXPECT_TRUE(keeper.snapshots().empty());
   EXPECT_EQ(keeper.takeNotices(), std::vector<Notice>{Notice::SnapshotDamaged});
@@ -259,7 +254,7 @@ TEST_F(Keeper, FreshSnapshotFoundDamagedWhenReadBackIsDroppedAndToldOnce) {
 
   spoilIt = false;
   clock.advance(std::chrono::seconds(60));
-  ASSERT_EQ(keeper.take("test").kind, Kind::Kept);
+  ASSERT_TRUE(keeper.take("test"));
   EXPECT_EQ(dir.count(".sauvegarde"), 1u);
 }
 
@@ -297,11 +292,11 @@ TEST_F(Keeper, DamagedSnapshotIsFoundSetAsideAndNeverRestored) {
       auto store = openStore(dir.workspace());
       storeProjects(*store, {{"roman.js", kept}, {"ancien.js", gone}});
       SnapshotKeeper keeper(dir.workspace(), withClock(clock));
-      oldId = keeper.take("test").snapshot->id;
+      oldId = keeper.take("test").value().id;
       storeProjects(*store, {{"roman.js", kept}});
       ASSERT_TRUE(removeProject(*store, "ancien.js"));
       clock.advance(std::chrono::minutes(1));
-      newId = keeper.take("suppression-projet").snapshot->id;
+      newId = keeper.take("suppression-projet").value().id;
       ASSERT_NE(oldId, newId);
     }
     const auto oldChunks = chunksOf(manifestOf(dir.manifest(oldId)));
@@ -314,7 +309,6 @@ TEST_F(Keeper, DamagedSnapshotIsFoundSetAsideAndNeverRestored) {
 
     SnapshotKeeper keeper(dir.workspace(), withClock(clock));
     keeper.load();
-    std::string error;
     if (test.foundBy != FoundBy::Listing) {
       // The cheap look at start does not see a chunk altered in place.
       EXPECT_EQ(idsOf(keeper.snapshots()), (std::vector<std::string>{newId, oldId}));
@@ -322,8 +316,7 @@ TEST_F(Keeper, DamagedSnapshotIsFoundSetAsideAndNeverRestored) {
         keeper.startFullCheck();
         while (keeper.verifyStep(64 * 1024)) {}
       } else {
-        EXPECT_FALSE(keeper.readProject(oldId, "ancien.js", error));
-        EXPECT_NE(error.find("endommagée"), std::string::npos) << error;
+        EXPECT_EQ(keeper.readProject(oldId, "ancien.js").error().code, tessaryn::ErrorCode::snapshotDamaged);
       }
     }
     EXPECT_EQ(idsOf(keeper.snapshots()), std::vector<std::string>{newId});
@@ -339,17 +332,16 @@ TEST_F(Keeper, DamagedSnapshotIsFoundSetAsideAndNeverRestored) {
     EXPECT_TRUE(listing[1].damaged);
     EXPECT_EQ(keeper.takeNotices(), std::vector<Notice>{Notice::SnapshotDamaged});
 
-    EXPECT_FALSE(keeper.readProject(oldId, "ancien.js", error));
-    EXPECT_NE(error.find("endommagée"), std::string::npos) << error;
+    EXPECT_EQ(keeper.readProject(oldId, "ancien.js").error().code, tessaryn::ErrorCode::snapshotDamaged);
     EXPECT_FALSE(fs::exists(dir.manifest(oldId)));
     auto aside = dir.setAside();
     EXPECT_TRUE(std::count(aside.begin(), aside.end(), oldId + ".sauvegarde")) << testing::PrintToString(aside);
     if (test.target == Target::Chunk && test.damage != Damage::Missing && test.foundBy != FoundBy::Listing) {
       EXPECT_TRUE(std::count(aside.begin(), aside.end(), toHex(*only) + ".morceau"));
     }
-    auto copy = keeper.readProject(newId, "roman.js", error);
-    ASSERT_TRUE(copy) << error;
-    EXPECT_EQ(copy->value, asRead("roman.js", kept));
+    auto copy = keeper.readProject(newId, "roman.js");
+    ASSERT_TRUE(copy) << copy.error();
+    EXPECT_EQ(copy.value().value, asRead("roman.js", kept));
 
     // A later session lists it as damaged again, finds nothing new to tell,
     // and keeps the chunks it names for whoever wants to look at it.
@@ -377,7 +369,7 @@ TEST_F(Keeper, RestoreChecksTheRecordedFingerprint) {
   std::string id;
   {
     SnapshotKeeper keeper(dir.workspace(), withClock(clock));
-    id = keeper.take("test").snapshot->id;
+    id = keeper.take("test").value().id;
   }
   Manifest m = manifestOf(dir.manifest(id));
   auto swapped = std::find_if(m.values.begin(), m.values.end(), [](const ValueRef& v) { return v.chunks.size() > 2; });
@@ -388,9 +380,7 @@ TEST_F(Keeper, RestoreChecksTheRecordedFingerprint) {
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   keeper.load();
   ASSERT_EQ(idsOf(keeper.snapshots()), std::vector<std::string>{id});  // looks whole
-  std::string error;
-  EXPECT_FALSE(keeper.readProject(id, "roman.js", error));
-  EXPECT_NE(error.find("endommagée"), std::string::npos) << error;
+  EXPECT_EQ(keeper.readProject(id, "roman.js").error().code, tessaryn::ErrorCode::snapshotDamaged);
   EXPECT_TRUE(keeper.snapshots().empty());
   EXPECT_EQ(idsOf(keeper.damaged()), std::vector<std::string>{id});
   EXPECT_EQ(keeper.takeNotices(), std::vector<Notice>{Notice::SnapshotDamaged});
@@ -409,21 +399,20 @@ TEST_F(Keeper, StartUpSnapshotIsKeptWhenTheNewestIsDamaged) {
     std::string first;
     {
       SnapshotKeeper keeper(dir.workspace(), withClock(clock));
-      first = keeper.take("fermeture").snapshot->id;
+      first = keeper.take("fermeture").value().id;
     }
     spoil(dir.manifest(first), damage);
     clock.advance(std::chrono::minutes(5));
     SnapshotKeeper keeper(dir.workspace(), withClock(clock));
     keeper.load();
     auto taken = keeper.take("ouverture");  // the same values as the damaged one
-    ASSERT_EQ(taken.kind, Kind::Kept) << taken.error;
-    EXPECT_NE(taken.snapshot->id, first);
-    EXPECT_EQ(idsOf(keeper.snapshots()), std::vector<std::string>{taken.snapshot->id});
+    ASSERT_TRUE(taken) << taken.error();
+    EXPECT_NE(taken.value().id, first);
+    EXPECT_EQ(idsOf(keeper.snapshots()), std::vector<std::string>{taken.value().id});
     EXPECT_EQ(idsOf(keeper.damaged()), std::vector<std::string>{first});
-    std::string error;
-    auto copy = keeper.readProject(taken.snapshot->id, "roman.js", error);
-    ASSERT_TRUE(copy) << error;
-    EXPECT_EQ(copy->value, asRead("roman.js", value));
+    auto copy = keeper.readProject(taken.value().id, "roman.js");
+    ASSERT_TRUE(copy) << copy.error();
+    EXPECT_EQ(copy.value().value, asRead("roman.js", value));
   }
 }
 
@@ -440,7 +429,7 @@ TEST_F(Keeper, ChunkStillInTheWorkspaceIsWrittenAgainAtStart) {
   std::string first;
   {
     SnapshotKeeper keeper(dir.workspace(), withClock(clock));
-    first = keeper.take("fermeture").snapshot->id;
+    first = keeper.take("fermeture").value().id;
   }
   auto chunk = *chunksOf(manifestOf(dir.manifest(first))).begin();
   spoil(objectFile(dir, chunk), Damage::OneByte);
@@ -448,16 +437,15 @@ TEST_F(Keeper, ChunkStillInTheWorkspaceIsWrittenAgainAtStart) {
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   keeper.load();
   auto taken = keeper.take("ouverture");
-  ASSERT_EQ(taken.kind, Kind::Kept) << taken.error;
-  EXPECT_EQ(taken.snapshot->id, first);
+  ASSERT_TRUE(taken) << taken.error();
+  EXPECT_EQ(taken.value().id, first);
   EXPECT_EQ(dir.setAside(), std::vector<std::string>{toHex(chunk) + ".morceau"});
   keeper.startFullCheck();
   while (keeper.verifyStep(64 * 1024)) {}
   EXPECT_TRUE(keeper.damaged().empty());
-  std::string error;
-  auto copy = keeper.readProject(first, "roman.js", error);
-  ASSERT_TRUE(copy) << error;
-  EXPECT_EQ(copy->value, asRead("roman.js", value));
+  auto copy = keeper.readProject(first, "roman.js");
+  ASSERT_TRUE(copy) << copy.error();
+  EXPECT_EQ(copy.value().value, asRead("roman.js", value));
 }
 
 // Snapshots kept as whole database copies by earlier versions are brought
@@ -495,9 +483,8 @@ TEST_F(Keeper, EarlierWholeCopiesAreConvertedOnceOrSetAside) {
                                                    "notes-de-l-auteur.txt", "objets"}));
   EXPECT_EQ(dir.setAside(), (std::vector<std::string>{id(45) + ".db", id(45) + ".json", id(35) + ".db",
                                                       id(30) + ".db", id(30) + ".json"}));
-  std::string error;
-  EXPECT_EQ(keeper.readProject(id(50), "roman.js", error).value().value, v1);
-  EXPECT_EQ(keeper.readProject(id(40), "roman.js", error).value().value, v2);
+  EXPECT_EQ(keeper.readProject(id(50), "roman.js").value().value, v1);
+  EXPECT_EQ(keeper.readProject(id(40), "roman.js").value().value, v2);
 
   // Once: the next session finds the converted snapshots as they are.
   SnapshotKeeper again(dir.workspace(), withClock(clock));
@@ -513,11 +500,9 @@ TEST_F(Keeper, ReadingASnapshotDamagedSinceItWasListedFailsAndSetsItAside) {
   auto store = openStore(dir.workspace());
   storeProjects(*store, {{"roman.js", cards("roman", 20, 300)}});
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
-  auto id = keeper.take("test").snapshot->id;
+  auto id = keeper.take("test").value().id;
   for (const auto& object : dir.objectFiles()) spoil(object, Damage::OneByte);
-  std::string error;
-  EXPECT_FALSE(keeper.readProject(id, "roman.js", error));
-  EXPECT_NE(error.find("endommagée"), std::string::npos) << error;
+  EXPECT_EQ(keeper.readProject(id, "roman.js").error().code, tessaryn::ErrorCode::snapshotDamaged);
   EXPECT_TRUE(keeper.snapshots().empty());
   EXPECT_EQ(idsOf(keeper.damaged()), std::vector<std::string>{id});
   EXPECT_TRUE(fs::exists(dir.aside() / (id + ".sauvegarde")));
@@ -533,7 +518,7 @@ TEST_F(Keeper, ASnapshotCostsAboutWhatChanged) {
   const int kCards = 40;
   storeProjects(*store, {{"roman.js", novel(kCards, 50000)}});
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
-  ASSERT_EQ(keeper.take("ouverture").kind, Kind::Kept);
+  ASSERT_TRUE(keeper.take("ouverture"));
   const auto first = dir.bytes();
   ASSERT_GT(first, 1000000u);
   std::vector<std::string> values;
@@ -542,7 +527,7 @@ TEST_F(Keeper, ASnapshotCostsAboutWhatChanged) {
     ASSERT_TRUE(setProject(*store, "roman.js", values.back()));
     clock.advance(std::chrono::minutes(1));
     auto before = dir.bytes();
-    ASSERT_EQ(keeper.take("suppression-carte").kind, Kind::Kept);
+    ASSERT_TRUE(keeper.take("suppression-carte"));
     EXPECT_LT(dir.bytes() - before, first / 10) << deleted;
   }
   for (int start = 0; start < 10; ++start) {
@@ -550,13 +535,12 @@ TEST_F(Keeper, ASnapshotCostsAboutWhatChanged) {
     again.load();
     clock.advance(std::chrono::minutes(1));
     auto before = dir.bytes();
-    ASSERT_EQ(again.take("ouverture").kind, Kind::Kept);
+    ASSERT_TRUE(again.take("ouverture"));
     EXPECT_EQ(dir.bytes(), before);
     EXPECT_EQ(again.snapshots().size(), 6u);
   }
-  std::string error;
   for (size_t i = 0; i < values.size(); ++i)
-    EXPECT_EQ(keeper.readProject(keeper.snapshots()[values.size() - 1 - i].id, "roman.js", error).value().value,
+    EXPECT_EQ(keeper.readProject(keeper.snapshots()[values.size() - 1 - i].id, "roman.js").value().value,
               values[i]);
 }
 
@@ -567,26 +551,26 @@ TEST_F(Keeper, IdenticalContentIsKeptOnce) {
   storeProjects(*store, {{"roman.js", cards("roman", 4, 50)}});
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   keeper.load();
-  auto first = keeper.take("ouverture").snapshot;
+  auto first = keeper.take("ouverture");
   clock.advance(std::chrono::seconds(60));
-  auto second = keeper.take("demande").snapshot;  // nothing changed: the first holds it
+  auto second = keeper.take("demande");  // nothing changed: the first holds it
   ASSERT_TRUE(first && second);
-  EXPECT_EQ(second->id, first->id);
+  EXPECT_EQ(second.value().id, first.value().id);
   ASSERT_EQ(keeper.snapshots().size(), 1u);
-  EXPECT_EQ(keeper.snapshots()[0].id, first->id);
+  EXPECT_EQ(keeper.snapshots()[0].id, first.value().id);
   EXPECT_EQ(dir.count(".sauvegarde"), 1u);
 
   clock.advance(std::chrono::seconds(60));
   ASSERT_TRUE(store->set("qelm:lang", "en"));
-  auto third = keeper.take("demande").snapshot;
+  auto third = keeper.take("demande");
   clock.advance(std::chrono::seconds(60));
   ASSERT_TRUE(store->remove("qelm:lang"));  // back to the first's content
-  auto fourth = keeper.take("demande").snapshot;
+  auto fourth = keeper.take("demande");
   ASSERT_TRUE(third && fourth);
-  EXPECT_EQ(fourth->hash, first->hash);  // the older copy goes, the newer stays
+  EXPECT_EQ(fourth.value().hash, first.value().hash);  // the older copy goes, the newer stays
   ASSERT_EQ(keeper.snapshots().size(), 2u);
-  EXPECT_EQ(keeper.snapshots()[0].id, fourth->id);
-  EXPECT_EQ(keeper.snapshots()[1].id, third->id);
+  EXPECT_EQ(keeper.snapshots()[0].id, fourth.value().id);
+  EXPECT_EQ(keeper.snapshots()[1].id, third.value().id);
   EXPECT_EQ(dir.count(".sauvegarde"), 2u);
 }
 
@@ -600,13 +584,13 @@ TEST_F(Keeper, RotationThinsTheFolderAsSnapshotsAge) {
   for (int i = 0; i < 7; ++i) {
     ASSERT_TRUE(store->set("qelm:cur", "p" + std::to_string(i) + ".js"));
     auto taken = keeper.take("ecriture");
-    ASSERT_EQ(taken.kind, Kind::Kept);
-    ids.push_back(taken.snapshot->id);
+    ASSERT_TRUE(taken);
+    ids.push_back(taken.value().id);
     clock.advance(std::chrono::minutes(30));
   }
   // At 15:30 the last two hours hold 13:30 … 15:30, the last of the day among them.
   ASSERT_TRUE(store->set("qelm:cur", "p7.js"));
-  ids.push_back(keeper.take("ecriture").snapshot->id);
+  ids.push_back(keeper.take("ecriture").value().id);
   std::vector<std::string> expected;
   for (int i : {7, 6, 5, 4, 3}) expected.push_back(ids[i]);
   std::vector<std::string> kept;
@@ -617,7 +601,7 @@ TEST_F(Keeper, RotationThinsTheFolderAsSnapshotsAge) {
   // Three days later only the day's last and the new one remain.
   clock.advance(std::chrono::hours(72));
   ASSERT_TRUE(store->set("qelm:cur", "p8.js"));
-  auto later = keeper.take("ouverture").snapshot->id;
+  auto later = keeper.take("ouverture").value().id;
   kept.clear();
   for (const auto& s : keeper.snapshots()) kept.push_back(s.id);
   EXPECT_EQ(kept, (std::vector<std::string>{later, ids[7]}));
@@ -643,8 +627,8 @@ TEST_F(Keeper, ShortDiskRemovesTheOldestBeyondTheNewestThree) {
   for (int i = 0; i < 7; ++i) {
     ASSERT_TRUE(store->set("qelm:cur", "p" + std::to_string(i) + ".js"));
     auto taken = keeper.take("demande");
-    ASSERT_EQ(taken.kind, Kind::Kept) << i;
-    ids.push_back(taken.snapshot->id);
+    ASSERT_TRUE(taken) << i;
+    ids.push_back(taken.value().id);
     clock.advance(std::chrono::minutes(1));
   }
   // Before the sixth and seventh, the oldest went.
@@ -659,7 +643,7 @@ TEST_F(Keeper, ShortDiskRemovesTheOldestBeyondTheNewestThree) {
   full.load();
   ASSERT_TRUE(store->set("qelm:cur", "p7.js"));
   auto refused = full.take("demande");
-  EXPECT_EQ(refused.kind, Kind::NoSpace);
+  EXPECT_EQ(refused.error().code, tessaryn::ErrorCode::snapshotNoSpace);
   kept.clear();
   for (const auto& s : full.snapshots()) kept.push_back(s.id);
   EXPECT_EQ(kept, (std::vector<std::string>{ids[6], ids[5], ids[4]}));
@@ -675,7 +659,7 @@ TEST_F(Keeper, CancelledCopyLeavesNothing) {
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   // Cut short once a few chunks are written.
   auto taken = keeper.take("fermeture", [&] { return dir.objectFiles().size() >= 3; });
-  EXPECT_EQ(taken.kind, Kind::Cancelled);
+  EXPECT_EQ(taken.error().code, tessaryn::ErrorCode::snapshotCancelled);
   EXPECT_TRUE(dir.files().empty());
   EXPECT_TRUE(keeper.takeNotices().empty());
 }
@@ -687,7 +671,7 @@ TEST_F(Keeper, KnowsWhetherAnythingWasWrittenSinceTheLastSnapshot) {
   ASSERT_TRUE(store->set("qelm:cur", "a.js"));
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   EXPECT_TRUE(keeper.changedSinceSnapshot());  // no snapshot yet
-  ASSERT_EQ(keeper.take("ouverture").kind, Kind::Kept);
+  ASSERT_TRUE(keeper.take("ouverture"));
   EXPECT_FALSE(keeper.changedSinceSnapshot());
   ASSERT_TRUE(store->set("qelm:cur", "b.js"));
   EXPECT_TRUE(keeper.changedSinceSnapshot());
@@ -705,13 +689,12 @@ TEST_F(Keeper, ASnapshotOfTheOlderLayoutListsAndGivesBackItsProjects) {
   ASSERT_TRUE(store->set(keys::oldProjectKey("seul.js"), cards("seul", 1, 2)));
   SnapshotKeeper keeper(dir.workspace(), withClock(clock));
   auto taken = keeper.take("conversion");
-  ASSERT_EQ(taken.kind, Kind::Kept) << taken.error;
-  ASSERT_EQ(taken.snapshot->projects.size(), 2u);
-  EXPECT_EQ(taken.snapshot->projects[0].name, "Ancien");
-  EXPECT_EQ(taken.snapshot->projects[0].cards, 3u);
-  EXPECT_FALSE(taken.snapshot->projects[1].indexed);
-  std::string error;
-  auto copy = keeper.readProject(taken.snapshot->id, "ancien.js", error);
-  ASSERT_TRUE(copy) << error;
-  EXPECT_EQ(copy->value, old);
+  ASSERT_TRUE(taken) << taken.error();
+  ASSERT_EQ(taken.value().projects.size(), 2u);
+  EXPECT_EQ(taken.value().projects[0].name, "Ancien");
+  EXPECT_EQ(taken.value().projects[0].cards, 3u);
+  EXPECT_FALSE(taken.value().projects[1].indexed);
+  auto copy = keeper.readProject(taken.value().id, "ancien.js");
+  ASSERT_TRUE(copy) << copy.error();
+  EXPECT_EQ(copy.value().value, old);
 }

@@ -1,4 +1,5 @@
 #include "asset_store.h"
+#include "utf8_reader.h"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
@@ -94,6 +95,7 @@ TEST(PercentDecode, Table) {
     const char* in;
     const char* out;
   } cases[] = {{"a%20b", "a b"}, {"%C3%A9", "é"}, {"%c3%a9", "é"}, {"%E9", "\xEF\xBF\xBD"}, {"100%", "100%"},
-               {"%4", "%4"},     {"%%41", "%A"}};
-  for (const auto& c : cases) EXPECT_EQ(tessaryn::host::percentDecode(c.in), c.out) << c.in;
+               // malformed escapes: GLib refuses them, the text is taken as it is
+               {"%4", "%4"},     {"%%41", "%%41"}};
+  for (const auto& c : cases) EXPECT_EQ(tessaryn::utf8::percentDecode(c.in), c.out) << c.in;
 }

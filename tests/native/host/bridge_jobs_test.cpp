@@ -36,10 +36,10 @@ struct Fixture {
   Fixture() {
     dir = freshTestFolder("tessaryn-bridge-jobs");
     store::Opening opening;
-    writer = std::make_unique<host::StoreWriter>(store::KvStore::open(dir / "ws.db", opening), "",
+    writer = std::make_unique<host::StoreWriter>(store::KvStore::open(dir / "ws.db", opening), tessaryn::Error{},
                                                  [](std::function<void()> fn) { fn(); });
     host::BridgeServices services{[this] { return dir / "Downloads"; },
-                                  [](const std::string&, std::string&) { return false; }};
+                                  [](const std::string&) { return tessaryn::Status(tessaryn::ErrorCode::noProgramForAddress); }};
     services.runJob = [this](host::Job job) { jobs.waiting.push_back(std::move(job)); };
     bridge = std::make_unique<host::Bridge>(*writer, services);
   }

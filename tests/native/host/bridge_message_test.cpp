@@ -38,7 +38,7 @@ struct Host {
     fs::remove_all(dir);
     fs::create_directories(dir);
     store::Opening opening;
-    writer = std::make_unique<host::StoreWriter>(store::KvStore::open(dir / "ws.db", opening), "",
+    writer = std::make_unique<host::StoreWriter>(store::KvStore::open(dir / "ws.db", opening), tessaryn::Error{},
                                                  [](std::function<void()> fn) { fn(); });
     bridge = std::make_unique<host::Bridge>(*writer, host::BridgeServices{});
   }

@@ -28,16 +28,13 @@ struct Fixture {
     std::unique_ptr<store::KvStore> db;
     store::Opening opening;
     if (storeOpens) db = store::KvStore::open(dir / "ws.db", opening);
-    writer = std::make_unique<host::StoreWriter>(std::move(db), "le disque est plein",
+    writer = std::make_unique<host::StoreWriter>(std::move(db), tessaryn::Error{tessaryn::ErrorCode::diskFull},
                                                  [](std::function<void()> fn) { fn(); });
     host::BridgeServices services{[this] { return dir / "Downloads"; },
-                                  [this](const std::string& url, std::string& error) {
-                                    if (!host::isOpenableUrl(url)) {
-                                      error = "adresse refusée";
-                                      return false;
-                                    }
+                                  [this](const std::string& url) -> tessaryn::Status {
+                                    if (!host::isOpenableUrl(url)) return tessaryn::ErrorCode::addressRefused;
                                     opened.push_back(url);
-                                    return true;
+                                    return tessaryn::Status::success();
                                   }};
     bridge = std::make_unique<host::Bridge>(*writer, services);
   }
@@ -100,7 +97,7 @@ TEST(Bridge, RefusedWritesSayWhy) {
   Fixture f(false);
   auto reply = f.call({{"op", "store.set"}, {"key", "k"}, {"value", "v"}});
   EXPECT_EQ(reply["ok"], false);
-  EXPECT_EQ(reply["error"], "le disque est plein");
+  EXPECT_EQ(reply["error"], json({{"code", "diskFull"}})) << "a code and its detail, never a sentence";
 }
 
 TEST(Bridge, MalformedRequestsGetAnErrorReply) {
@@ -125,7 +122,7 @@ TEST(Bridge, PageTextInAReplyStaysText) {
   Fixture f;
   std::string hostile = "\"});alert(1);//\u2028</script>";
   auto reply = f.call({{"op", hostile}});
-  EXPECT_EQ(reply["error"], "opération inconnue : " + hostile);
+  EXPECT_EQ(reply["error"], json({{"code", "unknownOperation"}, {"detail", hostile}}));
 }
 
 TEST(Bridge, DownloadsLandInTheDownloadsFolderOnly) {
@@ -150,11 +147,17 @@ TEST(Bridge, TextFoldersAreZippedWithPlainEntryNamesOnly) {
   EXPECT_NE(bytes.find("# Deux\n"), std::string::npos);
   for (const char* bad : {"../x.md", "a/b.md", ".hidden", "", "c:\\x"}) {
     json one = {{{"name", bad}, {"text", "x"}}};
-    EXPECT_EQ(f.call({{"op", "download.zip"}, {"name", "z.zip"}, {"files", one}})["ok"], false) << bad;
+    auto refused = f.call({{"op", "download.zip"}, {"name", "z.zip"}, {"files", one}});
+    json expected = {{"code", "entryNameRefused"}};
+    if (*bad) expected["detail"] = bad;  // an empty detail is not sent
+    EXPECT_EQ(refused["ok"], false) << bad;
+    EXPECT_EQ(refused["error"], expected) << bad;
   }
   json twice = {{{"name", "a.md"}, {"text", "x"}}, {{"name", "a.md"}, {"text", "y"}}};
-  EXPECT_EQ(f.call({{"op", "download.zip"}, {"name", "z.zip"}, {"files", twice}})["ok"], false);
-  EXPECT_EQ(f.call({{"op", "download.zip"}, {"name", "z.zip"}, {"files", json::array()}})["ok"], false);
+  EXPECT_EQ(f.call({{"op", "download.zip"}, {"name", "z.zip"}, {"files", twice}})["error"],
+            json({{"code", "entryNameRefused"}, {"detail", "a.md"}}));
+  EXPECT_EQ(f.call({{"op", "download.zip"}, {"name", "z.zip"}, {"files", json::array()}})["error"],
+            json({{"code", "incompleteRequest"}, {"detail", "download.zip"}}));
 }
 
 TEST(Bridge, OnlyWebMailAndPhoneLinksAreOpened) {
@@ -203,6 +206,6 @@ TEST(Bridge, BadBooksAndManuscriptsAreRefusedWithTheReaderMessage) {
   EXPECT_EQ(f.call({{"op", "book.write"}})["ok"], false);
   auto notZip = f.call({{"op", "manuscript.read"}, {"name", "x.docx"}, {"base64", "bm90IGEgemlw"}});
   EXPECT_EQ(notZip["ok"], false);
-  EXPECT_EQ(notZip["error"], "archive illisible");
+  EXPECT_EQ(notZip["error"], json({{"code", "archiveUnreadable"}}));
   EXPECT_FALSE(fs::exists(f.dir / "Downloads" / "projet.epub"));
 }

@@ -67,38 +67,39 @@ TEST(Downloads, NeverOverwrites) {
   auto c = saveUnique(dir.path, "livre.epub", "three");
   auto d = saveUnique(dir.path, "sans-extension", "four");
   auto e = saveUnique(dir.path, "sans-extension", "five");
-  ASSERT_TRUE(a.ok && b.ok && c.ok && d.ok && e.ok);
-  EXPECT_EQ(a.path.filename(), "livre.epub");
-  EXPECT_EQ(b.path.filename(), "livre (2).epub");
-  EXPECT_EQ(c.path.filename(), "livre (3).epub");
-  EXPECT_EQ(e.path.filename(), "sans-extension (2)");
-  EXPECT_EQ(readAll(a.path), "one");
-  EXPECT_EQ(readAll(c.path), "three");
+  ASSERT_TRUE(a && b && c && d && e);
+  EXPECT_EQ(a.value().filename(), "livre.epub");
+  EXPECT_EQ(b.value().filename(), "livre (2).epub");
+  EXPECT_EQ(c.value().filename(), "livre (3).epub");
+  EXPECT_EQ(e.value().filename(), "sans-extension (2)");
+  EXPECT_EQ(readAll(a.value()), "one");
+  EXPECT_EQ(readAll(c.value()), "three");
 }
 
 TEST(Downloads, BinaryContentIsWrittenAsIs) {
   TempDir dir;
   std::string bytes("PK\x03\x04\0\0\xFF", 7);
   auto r = saveUnique(dir.path, "x.zip", bytes);
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(readAll(r.path), bytes);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(readAll(r.value()), bytes);
 }
 
 TEST(Downloads, CreatesAMissingFolderAndReportsAnUnwritableOne) {
   TempDir dir;
   auto nested = dir.path / "Téléchargements";
-  EXPECT_TRUE(saveUnique(nested, "a.json", "{}").ok);
+  EXPECT_TRUE(saveUnique(nested, "a.json", "{}"));
   // A folder that is a file cannot take anything.
   auto blocked = dir.path / "file";
   std::ofstream(blocked) << "x";
   auto r = saveUnique(blocked, "a.json", "{}");
-  EXPECT_FALSE(r.ok);
-  EXPECT_FALSE(r.error.empty());
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.error().code, tessaryn::ErrorCode::cannotWriteFolder) << r.error();
+  EXPECT_EQ(r.error().detail, blocked.string());
 }
 
 TEST(Downloads, OnlyWholeFilesEverCarryTheirName) {
   TempDir dir;
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(saveUnique(dir.path, "livre.pdf", std::string(100000, 'x')).ok);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(saveUnique(dir.path, "livre.pdf", std::string(100000, 'x')).ok());
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());

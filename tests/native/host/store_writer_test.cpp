@@ -53,7 +53,7 @@ struct Writer {
     db->set("p", "a😀b");  // 4 UTF-16 units
     db->set("q", "keep");
     writer = std::make_unique<host::StoreWriter>(
-        std::move(db), "", [](std::function<void()> fn) { fn(); }, [this] { gate.wait(); });
+        std::move(db), tessaryn::Error{}, [](std::function<void()> fn) { fn(); }, [this] { gate.wait(); });
   }
   ~Writer() {
     gate.release();
@@ -117,12 +117,13 @@ TEST(StoreWriter, AfterAMisfitOnlyTheWholeValueIsTakenAndOnlyARemoveDeletes) {
 }
 
 TEST(StoreWriter, WithoutAStoreEveryWriteIsRefusedWithTheReason) {
-  std::string reason;
+  tessaryn::Error reason;
   {
-    host::StoreWriter writer(nullptr, "la base de l'atelier est tenue par un autre programme",
+    host::StoreWriter writer(nullptr, tessaryn::Error{tessaryn::ErrorCode::workspaceHeldBy, "tessaryn-kv 12"},
                              [](std::function<void()> fn) { fn(); });
-    writer.enqueue(Op::set("k", "v"), [&](const host::WriteResult& r) { reason = r.status.message; });
+    writer.enqueue(Op::set("k", "v"), [&](const host::WriteResult& r) { reason = r.status.error(); });
     ASSERT_TRUE(writer.waitIdle(std::chrono::seconds(5)));
   }
-  EXPECT_EQ(reason, "la base de l'atelier est tenue par un autre programme");
+  EXPECT_EQ(reason.code, tessaryn::ErrorCode::workspaceHeldBy);
+  EXPECT_EQ(reason.detail, "tessaryn-kv 12");
 }

@@ -129,7 +129,7 @@ TEST(ParseDocx, TooManyElementsIsAClearError) {
   xml.reserve(4'300'000 * 4);
   for (int i = 0; i < 4'300'000; ++i) xml += "<a/>";
   xml += "</w:body></w:document>";
-  EXPECT_EQ(testing::errorOf(parseDocx(xml)), "document trop volumineux pour être importé");
+  EXPECT_EQ(testing::errorOf(parseDocx(xml)), "documentTooLarge");
 }
 
 }  // namespace

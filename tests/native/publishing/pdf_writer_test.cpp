@@ -48,7 +48,7 @@ TEST(PdfBook, BadTextStillGivesAWholeBook) {
 }
 
 TEST(PdfBook, ALoneSurrogateIsAClearMessage) {
-  EXPECT_EQ(errorOf(writeBook(model("manuscript", "\\ud800", ""))), "modèle de livre illisible (JSON mal formé)");
+  EXPECT_EQ(errorOf(writeBook(model("manuscript", "\\ud800", ""))), "bookModelUnreadable");
 }
 
 TEST(PdfBook, CancellingStopsBetweenPages) {
@@ -57,7 +57,7 @@ TEST(PdfBook, CancellingStopsBetweenPages) {
   int asked = 0;
   BookOptions options;
   options.cancelled = [&] { return ++asked > 2; };
-  EXPECT_EQ(errorOf(writeBook(model("manuscript", "Long", blocks), options)), "export annulé");
+  EXPECT_EQ(errorOf(writeBook(model("manuscript", "Long", blocks), options)), "exportCancelled");
   EXPECT_EQ(asked, 3);
 }
 

@@ -48,11 +48,11 @@ TEST(ReadDocParas, FailuresCarryTheArchiveMessages) {
     std::string bytes;
     const char* message;
   } cases[] = {
-      {"roman.doc", "{\\rtf1 Ceci est un vieux document Word, pas une archive ZIP.}", "archive illisible"},
-      {"roman.docx", "", "archive illisible"},
-      {"roman.docx", odtOnly, "entrée introuvable : word/document.xml"},
-      {"roman.docx", movedDocument, "entrée introuvable : word/document.xml"},
-      {"roman.odt", docxOnly, "entrée introuvable : content.xml"},
+      {"roman.doc", "{\\rtf1 Ceci est un vieux document Word, pas une archive ZIP.}", "archiveUnreadable"},
+      {"roman.docx", "", "archiveUnreadable"},
+      {"roman.docx", odtOnly, "archiveEntryMissing (word/document.xml)"},
+      {"roman.docx", movedDocument, "archiveEntryMissing (word/document.xml)"},
+      {"roman.odt", docxOnly, "archiveEntryMissing (content.xml)"},
   };
   for (const auto& c : cases) EXPECT_EQ(errorOf(readDocParas(c.name, c.bytes)), c.message) << c.name;
 }

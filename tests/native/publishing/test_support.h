@@ -31,7 +31,7 @@ inline std::string hexBytes(std::string_view hex) {
 
 template <class T>
 std::string errorOf(const Result<T>& r) {
-  return r.ok() ? std::string("<no error>") : r.error().message;
+  return r.ok() ? std::string("<no error>") : tessaryn::logText(r.error());
 }
 
 }  // namespace tessaryn::publishing::testing

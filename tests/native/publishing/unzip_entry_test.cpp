@@ -55,7 +55,7 @@ TEST(UnzipEntry, ArchiveCommentOfMaximalLength) {
 
 TEST(UnzipEntry, NamesMatchExactlyWithCase) {
   const std::string zip = buildZip({{{"Word/Document.xml", kXml}, {"word/document.xml ", kXml}}});
-  EXPECT_EQ(errorOf(unzipEntry(zip, "word/document.xml")), "entrée introuvable : word/document.xml");
+  EXPECT_EQ(errorOf(unzipEntry(zip, "word/document.xml")), "archiveEntryMissing (word/document.xml)");
 }
 
 TEST(UnzipEntry, NonAsciiNameIsFound) {
@@ -72,7 +72,7 @@ TEST(UnzipEntry, WalkStopsAtFirstBadCentralHeader) {
   ASSERT_EQ(le::get32(zip, second), 0x02014B50u);
   zip[second] = 'X';
   EXPECT_EQ(unzipEntry(zip, "one").value(), "1");
-  EXPECT_EQ(errorOf(unzipEntry(zip, "three")), "entrée introuvable : three");
+  EXPECT_EQ(errorOf(unzipEntry(zip, "three")), "archiveEntryMissing (three)");
 }
 
 TEST(UnzipEntry, FewerHeadersThanAnnounced) {
@@ -81,7 +81,7 @@ TEST(UnzipEntry, FewerHeadersThanAnnounced) {
   archive.junkBeforeEnd = "not a header";
   const std::string zip = buildZip(archive);
   EXPECT_EQ(unzipEntry(zip, "one").value(), "1");
-  EXPECT_EQ(errorOf(unzipEntry(zip, "content.xml")), "entrée introuvable : content.xml");
+  EXPECT_EQ(errorOf(unzipEntry(zip, "content.xml")), "archiveEntryMissing (content.xml)");
 }
 
 TEST(UnzipEntry, UnreadableArchives) {
@@ -96,7 +96,7 @@ TEST(UnzipEntry, UnreadableArchives) {
       {"end record cut off", good.substr(0, good.size() - 1)},
       {"only the first half", good.substr(0, good.size() / 2)},
   };
-  for (const auto& c : cases) EXPECT_EQ(errorOf(unzipEntry(c.bytes, "content.xml")), "archive illisible") << c.what;
+  for (const auto& c : cases) EXPECT_EQ(errorOf(unzipEntry(c.bytes, "content.xml")), "archiveUnreadable") << c.what;
 }
 
 TEST(UnzipEntry, LyingHeadersStayInsideTheArchive) {
@@ -123,8 +123,8 @@ TEST(UnzipEntry, LyingHeadersStayInsideTheArchive) {
     EXPECT_FALSE(read.ok()) << c.what;
   }
   // A directory placed outside the file reads as "not found", never out of bounds.
-  EXPECT_EQ(errorOf(unzipEntry(cases[2].bytes, "content.xml")), "entrée introuvable : content.xml");
-  EXPECT_NE(errorOf(unzipEntry(cases[0].bytes, "content.xml")).find("déborde"), std::string::npos);
+  EXPECT_EQ(errorOf(unzipEntry(cases[2].bytes, "content.xml")), "archiveEntryMissing (content.xml)");
+  EXPECT_NE(errorOf(unzipEntry(cases[0].bytes, "content.xml")).find("Overflows"), std::string::npos);
 }
 
 TEST(UnzipEntry, TruncatedArchiveInsideTheData) {
@@ -140,14 +140,14 @@ TEST(UnzipEntry, CorruptDeflateDataReportsTheDecompressor) {
   std::string zip = buildZip({{entry}});
   const std::size_t dataAt = 30 + entry.name.size();
   zip[dataAt] = static_cast<char>(0xFF);  // block type 3 does not exist
-  EXPECT_EQ(errorOf(unzipEntry(zip, "word/document.xml")), "invalid block type");
+  EXPECT_EQ(errorOf(unzipEntry(zip, "word/document.xml")), "compressedDataDamaged (-3)");
 }
 
 // What the author reads names the cause, not the decompressor's fault.
 TEST(UnzipEntry, UnsupportedArchivesSaySo) {
   RawEntry bzip2{"content.xml", "\xFF\xFF\xFF plain bytes"};
   bzip2.method = 12;
-  EXPECT_EQ(errorOf(unzipEntry(buildZip({{bzip2}}), "content.xml")), "méthode de compression non prise en charge (12)");
+  EXPECT_EQ(errorOf(unzipEntry(buildZip({{bzip2}}), "content.xml")), "compressionUnsupported (12)");
 
   // Encrypted: flag bit 0 in the central header (traditional or AES, method 99).
   for (std::uint16_t method : {std::uint16_t{8}, std::uint16_t{99}}) {
@@ -159,7 +159,7 @@ TEST(UnzipEntry, UnsupportedArchivesSaySo) {
     ASSERT_EQ(le::get32(zip, second), 0x02014B50u);
     zip[second + 8] = 1;
     EXPECT_EQ(errorOf(unzipEntry(zip, "word/document.xml")),
-              "document chiffré : enregistre-le sans mot de passe puis importe-le")
+              "documentEncrypted")
         << method;
     EXPECT_EQ(unzipEntry(zip, "mimetype").value(), "x");
   }
@@ -169,20 +169,20 @@ TEST(UnzipEntry, StoredEntryMustMatchItsCrc) {
   std::string zip = buildZip({{{"content.xml", "<office:text>Bonjour</office:text>"}}});
   ASSERT_EQ(unzipEntry(zip, "content.xml").value(), "<office:text>Bonjour</office:text>");
   zip[30 + 11 + 14] = 'b';  // one letter of the stored data changes
-  EXPECT_EQ(errorOf(unzipEntry(zip, "content.xml")), "archive corrompue : l'entrée content.xml est abîmée");
+  EXPECT_EQ(errorOf(unzipEntry(zip, "content.xml")), "archiveEntryDamaged (content.xml)");
 }
 
 TEST(InflateRaw, TruncatedStream) {
   const std::string packed = testing::deflateRaw(std::string(10000, 'x') + "fin");
-  EXPECT_EQ(errorOf(inflateRaw(packed.substr(0, packed.size() / 2))), "données compressées tronquées");
-  EXPECT_EQ(errorOf(inflateRaw("")), "données compressées tronquées");
+  EXPECT_EQ(errorOf(inflateRaw(packed.substr(0, packed.size() / 2))), "compressedDataTruncated");
+  EXPECT_EQ(errorOf(inflateRaw("")), "compressedDataTruncated");
 }
 
 TEST(InflateRaw, LimitIsInclusive) {
   const std::string data(4096, 'q');
   const std::string packed = testing::deflateRaw(data);
   EXPECT_EQ(inflateRaw(packed, 4096).value(), data);
-  EXPECT_EQ(errorOf(inflateRaw(packed, 4095)), "entrée trop volumineuse une fois décompressée (plus de 0 Mio)");
+  EXPECT_EQ(errorOf(inflateRaw(packed, 4095)), "archiveEntryTooLarge (0)");
   // A lying size hint does not matter.
   EXPECT_EQ(inflateRaw(packed, 4096, 1).value(), data);
 }
@@ -220,7 +220,7 @@ TEST(UnzipEntry, ZipBombStopsAtTheLimit) {
   bomb.claimedSize = 10;  // a lie
   const std::string zip = buildZip({{bomb}});
   const std::string name = bomb.name;
-  EXPECT_EQ(errorOf(unzipEntry(zip, name)), "entrée trop volumineuse une fois décompressée (plus de 256 Mio)");
+  EXPECT_EQ(errorOf(unzipEntry(zip, name)), "archiveEntryTooLarge (256)");
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(KvStore, ABatchIsAllOrNothing) {
                            Op::set("huge", std::string(1024 * 1024, 'z'))};
   Status s = store->apply(batch);
   EXPECT_FALSE(s.ok());
-  EXPECT_EQ(s.message, "le disque est plein");
+  EXPECT_EQ(s.error().code, tessaryn::ErrorCode::diskFull);
   EXPECT_EQ(store->get("a").value_or(""), "old");
   EXPECT_EQ(store->get("p"), std::string(100000, 'p'));
   EXPECT_FALSE(store->get("huge").has_value());
@@ -89,7 +89,7 @@ TEST(KvStore, ALockHeldElsewhereRefusesTheWriteWithAReason) {
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
   Status s = store->set("a", "2");
   EXPECT_FALSE(s.ok());
-  EXPECT_EQ(s.message, "la base de l'atelier est verrouillée par un autre programme");
+  EXPECT_EQ(s.error().code, tessaryn::ErrorCode::workspaceLocked);
   EXPECT_EQ(store->get("a").value_or(""), "1") << "reading goes on while another program writes";
   sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
   sqlite3_close(other);

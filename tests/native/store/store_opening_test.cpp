@@ -127,7 +127,7 @@ TEST(Opening, WhatIsNotARegularFileIsRefusedAsADamagedOneIs) {
     auto store = KvStore::open(dir.db(), opening);
     ASSERT_TRUE(store) << c.name << ": " << opening.reason;
     EXPECT_EQ(opening.kind, Opening::Kind::setAside) << c.name;
-    EXPECT_EQ(opening.reason, "n'était pas un fichier ordinaire") << c.name;
+    EXPECT_EQ(opening.reason.code, tessaryn::ErrorCode::workspaceNotRegularFile) << c.name;
     EXPECT_TRUE(fs::is_symlink(*opening.aside) || fs::is_directory(*opening.aside)) << c.name << ": moved as it was";
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.db()))) << c.name;
     EXPECT_TRUE(store->set("a", "1")) << c.name;
@@ -152,9 +152,10 @@ TEST(Opening, ALockedDatabaseIsLeftAloneAndItsHolderNamed) {
     auto store = KvStore::open(dir.db(), opening, o);
     EXPECT_FALSE(store) << "nothing is opened";
     EXPECT_EQ(opening.kind, Opening::Kind::locked);
-    EXPECT_NE(opening.reason.find("(processus " + std::to_string(holder.pid) + ")"), std::string::npos)
+    EXPECT_EQ(opening.reason.code, tessaryn::ErrorCode::workspaceHeldBy) << opening.reason;
+    EXPECT_EQ(opening.reason.detail.substr(opening.reason.detail.rfind(' ') + 1), std::to_string(holder.pid))
         << opening.reason;
-    EXPECT_NE(opening.reason.find("store_tests"), std::string::npos) << opening.reason;
+    EXPECT_NE(opening.reason.detail.find("store_tests"), std::string::npos) << opening.reason;
   }
   EXPECT_EQ(fileBytes(dir.db()), before) << "nothing written";
   for (const auto& name : filesIn(dir.db().parent_path()))
@@ -173,14 +174,14 @@ TEST(Opening, TheReaderNeverWaitsForWritesNorChangesTheFile) {
   }
   LockHolder holder(dir.db());
   ASSERT_GT(holder.pid, 0);
-  std::string error;
-  auto reader = KvStore::openForReading(dir.db(), error);
-  ASSERT_TRUE(reader) << error;
+  auto opened = KvStore::openForReading(dir.db());
+  ASSERT_TRUE(opened) << opened.error();
+  auto& reader = opened.value();
   EXPECT_EQ(reader->get("k"), "v");
   EXPECT_FALSE(reader->set("k", "w"));
   std::string damaged(5000, 'x');
   writeFile(dir.path / "damaged.db", damaged);
-  EXPECT_FALSE(KvStore::openForReading(dir.path / "damaged.db", error));
+  EXPECT_EQ(KvStore::openForReading(dir.path / "damaged.db").error().code, tessaryn::ErrorCode::workspaceDamaged);
   EXPECT_EQ(fileBytes(dir.path / "damaged.db"), damaged) << "the reader never sets aside";
   EXPECT_EQ(filesIn(dir.path).size(), 2u);
 }
@@ -192,5 +193,84 @@ TEST(Opening, AFolderThatCannotHoldTheDatabaseIsReported) {
   auto store = KvStore::open(dir.db(), opening);
   EXPECT_FALSE(store);
   EXPECT_EQ(opening.kind, Opening::Kind::failed);
-  EXPECT_FALSE(opening.reason.empty());
+  EXPECT_EQ(opening.reason.code, tessaryn::ErrorCode::folderCannotBeCreated) << opening.reason;
+}
+
+namespace {
+
+// Builds a database with SQLite alone, as another program (or an earlier
+// version of ours) would have left it.
+void makeDatabase(const fs::path& p, const char* sql) {
+  fs::create_directories(p.parent_path());
+  sqlite3* conn = nullptr;
+  ASSERT_EQ(sqlite3_open(p.c_str(), &conn), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(conn, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(conn);
+  sqlite3_close(conn);
+}
+
+}  // namespace
+
+// A database laid out otherwise than ours is never written into nor shown
+// read-only with a meaningless reason: it is set aside untouched, what was
+// found is named, and a fresh workspace opens. Our own older layout is upgraded.
+TEST(Opening, ADatabaseOfAnotherLayoutIsSetAsideAndNamedOursIsUpgraded) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    bool foreign;
+    const char* found;  // the detail naming what was found
+  } cases[] = {
+      {"another program's tables", "CREATE TABLE users (id INTEGER, name TEXT); INSERT INTO users VALUES (1, 'x');",
+       true, "table users"},
+      {"our table with other columns",
+       "CREATE TABLE entry (key TEXT, value TEXT); INSERT INTO entry VALUES ('k', 'v');", true,
+       "table entry(key,value)"},
+      {"a first-layout table with other columns", "CREATE TABLE kv (key TEXT, value TEXT, extra INTEGER);", true,
+       "table kv(key,value,extra)"},
+      {"a layout newer than ours",
+       "CREATE TABLE entry (key TEXT PRIMARY KEY NOT NULL, units INTEGER NOT NULL, bytes INTEGER NOT NULL, "
+       "rev INTEGER NOT NULL, pieces BLOB NOT NULL); CREATE TABLE piece (id INTEGER PRIMARY KEY, text TEXT NOT NULL); "
+       "PRAGMA user_version=7;",
+       true, "user_version 7"},
+      {"an older layout of ours", "CREATE TABLE kv (key TEXT PRIMARY KEY, value TEXT NOT NULL); "
+                                  "INSERT INTO kv VALUES ('qelm:lang', 'en');",
+       false, ""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    makeDatabase(dir.db(), c.sql);
+    auto before = fileBytes(dir.db());
+    Opening opening;
+    auto store = KvStore::open(dir.db(), opening);
+    ASSERT_TRUE(store) << c.name << ": " << opening.reason;
+    EXPECT_FALSE(store->readOnly()) << c.name;
+    if (!c.foreign) {
+      EXPECT_EQ(opening.kind, Opening::Kind::opened) << c.name << ": " << opening.reason;
+      EXPECT_EQ(store->get("qelm:lang").value_or(""), "en") << c.name;
+      continue;
+    }
+    ASSERT_EQ(opening.kind, Opening::Kind::setAside) << c.name << ": " << opening.reason;
+    EXPECT_EQ(opening.reason.code, tessaryn::ErrorCode::workspaceForeignLayout) << c.name;
+    EXPECT_EQ(opening.reason.detail, c.found) << c.name;
+    EXPECT_EQ(fileBytes(*opening.aside), before) << c.name << ": the other layout is kept untouched";
+    EXPECT_TRUE(store->list().empty()) << c.name << ": a fresh workspace";
+    EXPECT_TRUE(store->set("a", "1")) << c.name;
+  }
+}
+
+// A foreign database in a folder where nothing can be renamed is not shown
+// as if it were ours: nothing opens, and the reason names what was found.
+TEST(Opening, AForeignDatabaseThatCannotBeSetAsideOpensNothing) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes in any folder";
+  TempDir dir;
+  makeDatabase(dir.db(), "CREATE TABLE users (id INTEGER);");
+  fs::permissions(dir.db().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+  Opening opening;
+  auto store = KvStore::open(dir.db(), opening);
+  fs::permissions(dir.db().parent_path(), fs::perms::owner_all);
+  EXPECT_FALSE(store);
+  EXPECT_EQ(opening.kind, Opening::Kind::failed);
+  EXPECT_EQ(opening.reason.code, tessaryn::ErrorCode::workspaceForeignLayout) << opening.reason;
+  ASSERT_TRUE(opening.reason.cause);
+  EXPECT_EQ(opening.reason.cause->code, tessaryn::ErrorCode::folderNotWritable);
 }

@@ -75,9 +75,9 @@ TEST(StoreUpgrade, AnOldWorkspaceIsReadAsItIsWhereItCannotBeUpgraded) {
   auto copy = dir.path / "ancien.db";
   fs::copy_file(kFixture, copy);
   auto bytes = fileBytes(copy);
-  std::string error;
-  auto reader = KvStore::openForReading(copy, error);
-  ASSERT_TRUE(reader) << error;
+  auto opened = KvStore::openForReading(copy);
+  ASSERT_TRUE(opened) << opened.error();
+  auto& reader = opened.value();
   EXPECT_EQ(reader->all(), rowsOf(copy));
   auto chunk = reader->read("qelm:ovr:roman.js", 0, 1024);
   ASSERT_TRUE(chunk);

@@ -29,25 +29,8 @@ export const EN_BACKUPS = [
   ["avant la restauration d'une version", "before a version was restored"],
   ["avant une restauration", "before a restore"],
   [
-    "Une sauvegarde automatique s'est révélée endommagée à la vérification : elle a été mise de côté et ne peut pas être restaurée.",
-    "An automatic backup turned out damaged when checked: it was set aside and cannot be restored.",
-  ],
-  [
     "⚠ Sauvegarde endommagée : mise de côté dans le dossier « endommagees », elle ne peut pas être restaurée.",
     "⚠ Damaged backup: set aside in the “endommagees” folder, it cannot be restored.",
-  ],
-  [
-    "⚠ Restauration impossible : cette sauvegarde est endommagée : elle a été mise de côté et ne peut pas être restaurée",
-    "⚠ Restore failed: this backup is damaged: it was set aside and cannot be restored",
-  ],
-  ["Une sauvegarde automatique n'a pas pu être faite.", "An automatic backup could not be made."],
-  [
-    "Il reste peu de place sur le disque : les sauvegardes automatiques les plus anciennes ont été supprimées.",
-    "The disk is running short of space: the oldest automatic backups were removed.",
-  ],
-  [
-    "Il reste trop peu de place sur le disque : aucune sauvegarde automatique n'a pu être faite.",
-    "The disk is too short of space: no automatic backup could be made.",
   ],
 ];
 

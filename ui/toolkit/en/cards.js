@@ -3,5 +3,4 @@
 export const EN_CARDS = [
   ["avant la conversion de l'atelier", "before the workspace was converted"],
   ["⚠ versions illisibles pour l'instant : réessaie dans un instant", "⚠ versions cannot be read right now: try again in a moment"],
-  ["les versions n'ont pas pu être lues", "the versions could not be read"],
 ];

@@ -16,8 +16,6 @@ export const EN_PDF_PRINT = [
 
 export const EN_PDF_PRINT_PATTERNS = [
   [/^⚠ Impression impossible : (.*)$/s, "⚠ Could not print: $1"],
-  [
-    /^PDF exporté ✓ → dossier Téléchargements — police « (.*) » absente : remplacée par « (.*) »$/s,
-    "PDF exported ✓ → Downloads folder — font “$1” missing: “$2” used instead",
-  ],
+  // what follows the dash is a notice the page worded already (toolkit/error-texts.js)
+  [/^PDF exporté ✓ → dossier Téléchargements — (.*)$/s, "PDF exported ✓ → Downloads folder — $1"],
 ];

@@ -8,6 +8,7 @@ import { BACKUPS, reasonText } from "../../model/backups.js";
 import { el } from "../../toolkit/dom.js";
 import { LANG, applyLang, tr } from "../../toolkit/i18n.js";
 import { closeModal, openModal } from "../../toolkit/modal.js";
+import { errorText } from "../../toolkit/error-texts.js";
 
 // The author's own words: the translation sweep leaves them as they are.
 function own(tag, props) {
@@ -154,7 +155,7 @@ export function mountBackups(root, commands) {
     const list = BACKUPS.snapshots;
     let state = "";
     if (loading && !list.length) state = tr("lecture des sauvegardes…");
-    else if (BACKUPS.error) state = tr("⚠ Sauvegardes illisibles : " + BACKUPS.error);
+    else if (BACKUPS.error) state = tr("⚠ Sauvegardes illisibles : " + errorText(BACKUPS.error));
     else if (!list.length) state = tr("Aucune sauvegarde pour l'instant.");
     part("bkState").textContent = state;
     part("bkState").hidden = !state;
@@ -171,7 +172,7 @@ export function mountBackups(root, commands) {
 
   function showNotices(notices) {
     const box = part("bkNotices");
-    box.replaceChildren(...notices.map((text) => el("p", { text: tr(text) })));
+    box.replaceChildren(...notices.map((code) => el("p", { text: errorText(code) })));
     box.hidden = notices.length === 0;
   }
 
