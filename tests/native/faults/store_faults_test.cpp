@@ -28,7 +28,7 @@
 
 namespace fs = std::filesystem;
 using namespace tessaryn;
-using faults::Error;
+using FaultError = faults::Error;
 using faults::Fault;
 using faults::FaultVfs;
 using faults::Step;
@@ -207,14 +207,14 @@ class StoreFaults : public ::testing::Test {
       auto db = store::KvStore::open(workspace(), opening);
       if (!db || opening.kind != store::Opening::Kind::opened) {
         // The fault struck while opening: the writer refuses everything, with the reason.
-        EXPECT_FALSE(opening.reason.empty());
-        if (std::getenv("FAULTS_DEBUG")) fprintf(stderr, "open: kind %d reason %s\n", int(opening.kind), opening.reason.c_str());
+        EXPECT_NE(opening.reason.code, ErrorCode::notSet);
+        if (std::getenv("FAULTS_DEBUG")) fprintf(stderr, "open: kind %d reason %s\n", int(opening.kind), logText(opening.reason).c_str());
         ++log.refusals;
         return log;
       }
       Turnstile turnstile;
       host::StoreWriter writer(
-          std::move(db), "", [](std::function<void()> fn) { fn(); }, [&] { turnstile.pass(); });
+          std::move(db), tessaryn::Error{}, [](std::function<void()> fn) { fn(); }, [&] { turnstile.pass(); });
       backups::SnapshotKeeper keeper(workspace(), keeperOptions());
       keeper.load();
       std::vector<Op> resend;  // whole values of the keys a refused batch touched
@@ -223,12 +223,11 @@ class StoreFaults : public ::testing::Test {
         auto& action = actions[a];
         if (action.snapshot) {
           auto taken = keeper.take("essai");
-          if (taken.kind == backups::TakeResult::Kind::Kept && taken.snapshot)
-            log.snapshots.push_back({taken.snapshot->id, log.acknowledged,
+          if (taken.ok())
+            log.snapshots.push_back({taken.value().id, log.acknowledged,
                                      resend.empty() ? std::nullopt : std::optional<Values>(model)});
           else {
-            EXPECT_EQ(taken.kind, backups::TakeResult::Kind::Failed);
-            EXPECT_FALSE(taken.error.empty()) << "a snapshot that failed says why";
+            EXPECT_NE(taken.error().code, ErrorCode::notSet) << "a snapshot that failed says why";
             EXPECT_FALSE(keeper.takeNotices().empty()) << "the author hears a snapshot failed";
             ++log.snapshotFailures;
           }
@@ -245,7 +244,7 @@ class StoreFaults : public ::testing::Test {
         for (size_t i = 0; i < ops.size(); ++i)
           writer.enqueue(ops[i], [&, i](const host::WriteResult& r) {
             std::lock_guard lock(m);
-            answers[i] = Answer{r.status.ok(), r.resync, r.status.message};
+            answers[i] = Answer{r.status.ok(), r.resync, r.status.ok() ? std::string() : logText(r.status.error())};
             cv.notify_all();
           });
         turnstile.let();
@@ -346,16 +345,15 @@ class StoreFaults : public ::testing::Test {
     backups::SnapshotKeeper keeper(workspace(), keeperOptions());
     keeper.load();
     for (const auto& taken : log.snapshots) {
-      std::string error;
-      auto held = keeper.readAll(taken.id, error);
-      ASSERT_TRUE(held) << label << ": snapshot " << taken.id << " cannot be read: " << error;
-      EXPECT_TRUE(*held == taken.values || (taken.orElse && *held == *taken.orElse))
-          << label << ": snapshot " << taken.id << " does not hold the workspace as it was" << differences(*held, taken.values);
+      auto held = keeper.readAll(taken.id);
+      ASSERT_TRUE(held) << label << ": snapshot " << taken.id << " cannot be read: " << held.error();
+      EXPECT_TRUE(held.value() == taken.values || (taken.orElse && held.value() == *taken.orElse))
+          << label << ": snapshot " << taken.id << " does not hold the workspace as it was" << differences(held.value(), taken.values);
     }
   }
 
   // Fails each call of `step` in turn until the workload passes untouched.
-  void sweep(Step step, Error error, bool powerCut = false, bool persistent = false) {
+  void sweep(Step step, FaultError error, bool powerCut = false, bool persistent = false) {
     bool full = std::getenv("TESSARYN_FAULTS_FULL") != nullptr;
     long stride = full ? 1 : 7;
     fresh();
@@ -382,31 +380,31 @@ class StoreFaults : public ::testing::Test {
 };
 
 TEST_F(StoreFaults, EachWriteThatFailsLeavesTheWorkspaceBeforeOrAfter) {
-  sweep(Step::write, Error::io);
-  sweep(Step::write, Error::full);
+  sweep(Step::write, FaultError::io);
+  sweep(Step::write, FaultError::full);
 }
 
 // Every write refused until the disk has room again: each batch is told, and
 // the change sent again afterwards lands whole.
-TEST_F(StoreFaults, ADiskThatStaysFullRefusesEveryBatchAndLosesNothing) { sweep(Step::write, Error::full, false, true); }
+TEST_F(StoreFaults, ADiskThatStaysFullRefusesEveryBatchAndLosesNothing) { sweep(Step::write, FaultError::full, false, true); }
 
-TEST_F(StoreFaults, EachSyncThatFailsLeavesTheWorkspaceBeforeOrAfter) { sweep(Step::sync, Error::io); }
+TEST_F(StoreFaults, EachSyncThatFailsLeavesTheWorkspaceBeforeOrAfter) { sweep(Step::sync, FaultError::io); }
 
 TEST_F(StoreFaults, EachTruncateThatFailsLeavesTheWorkspaceBeforeOrAfter) {
-  sweep(Step::truncate, Error::io);
-  sweep(Step::truncate, Error::full);
+  sweep(Step::truncate, FaultError::io);
+  sweep(Step::truncate, FaultError::full);
 }
 
 TEST_F(StoreFaults, EachLockThatFailsLeavesTheWorkspaceBeforeOrAfter) {
-  sweep(Step::lock, Error::busy);
-  sweep(Step::lock, Error::io);
+  sweep(Step::lock, FaultError::busy);
+  sweep(Step::lock, FaultError::io);
 }
 
-TEST_F(StoreFaults, EachReadThatFailsNeitherLosesNorInventsAValue) { sweep(Step::read, Error::io); }
+TEST_F(StoreFaults, EachReadThatFailsNeitherLosesNorInventsAValue) { sweep(Step::read, FaultError::io); }
 
 TEST_F(StoreFaults, APowerCutKeepsEveryAcknowledgedChange) {
-  sweep(Step::write, Error::io, true);
-  sweep(Step::sync, Error::io, true);
+  sweep(Step::write, FaultError::io, true);
+  sweep(Step::sync, FaultError::io, true);
 }
 
 }  // namespace
