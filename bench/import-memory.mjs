@@ -51,7 +51,7 @@ for (const [count, over] of SIZES.flatMap((n) => [[n, false], [n, true]])) {
     await until(async () => (await app.exec("return tessaryn.ws.beats.length")) === count, "imported", 600000);
     // A new project is written once its cards are shown: until it is on disk.
     const file = await app.exec("return tessaryn.ws.PROJ_FILE");
-    const sent = () => app.exec("return tessarynStore.getItem(arguments[0]) !== null", "qelm:ovr:" + file);
+    const sent = () => app.exec("return tessarynStore.getItem(arguments[0]) !== null", "qelm:order:" + file);
     await until(sent, "the project was never written", 600000);
     assert.equal(await app.exec("return tessarynStore.flush()"), true, "the project is committed");
     const seconds = (performance.now() - t0) / 1000;

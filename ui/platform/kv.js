@@ -275,7 +275,37 @@ export function setMany(pairs, { overwrite = false } = {}) {
   // What was refused before goes again, in the same transaction.
   const mine = new Set(writes.map((w) => w.key));
   const all = [...takeRefused().filter((w) => !mine.has(w.key)), ...writes];
-  return all.length ? send(all) : Promise.resolve(true);
+  if (!all.length) return Promise.resolve(true);
+  return all.length <= BATCH_MOST ? send(all) : sendInTurn(all);
+}
+
+// A write of thousands of keys (a large project imported) goes in bounded
+// batches, one after the other, so that neither side holds it all as one
+// message. The callers put a project's order after the cards it names and
+// its removals after the order, so a project is never stored half: before
+// the order is committed the old one stands, after it the new one. A batch
+// refused keeps the ones behind it in memory, as refused writes.
+const BATCH_MOST = 2000;
+function sendInTurn(all) {
+  const from = seq;
+  const batches = [];
+  for (let at = 0; at < all.length; at += BATCH_MOST) batches.push(all.slice(at, at + BATCH_MOST));
+  const chain = (async () => {
+    if (!(await send(batches[0]))) return keepRefused(batches.slice(1), from);
+    for (let k = 1; k < batches.length; k++) {
+      // A key written again meanwhile has its newer value on its way already.
+      const next = batches[k].filter((w) => !(latestSeq.get(w.key) > from)).map((w) => whole(w.key));
+      if (next.length && !(await send(next))) return keepRefused(batches.slice(k + 1), from);
+    }
+    return true;
+  })();
+  return hold(chain);
+}
+
+function keepRefused(batches, from) {
+  for (const batch of batches)
+    for (const w of batch) if (!(latestSeq.get(w.key) > from)) refused.set(w.key, values.has(w.key) ? current(w.key) : null);
+  return false;
 }
 
 function takeRefused() {
