@@ -71,7 +71,9 @@ void handleBackupOp(BackupService& service, const host::Request& request, host::
                   {"name", copy.project.name},
                   {"type", copy.project.type},
                   {"value", copy.value},
-                  {"notes", copy.notes ? json(*copy.notes) : json(nullptr)}}));
+                  {"notes", copy.notes ? json(*copy.notes) : json(nullptr)},
+                  {"goals", copy.goals ? json(*copy.goals) : json(nullptr)},
+                  {"days", copy.days ? json(*copy.days) : json(nullptr)}}));
     });
   }
   if (*op == "backup.notices") {

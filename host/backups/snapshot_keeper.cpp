@@ -586,9 +586,13 @@ Result<ProjectCopy> SnapshotKeeper::readProject(const std::string& id, const std
   auto& values = read.value();
   auto cards = projectJson(values, file);
   if (!cards) return Error{ErrorCode::snapshotProjectMissing};
-  auto notes = values.find(keys::notesKey(file));
-  return ProjectCopy{snapshot, *project, std::move(*cards),
-                     notes == values.end() ? std::nullopt : std::optional<std::string>(std::move(notes->second))};
+  auto held = [&](std::string key) -> std::optional<std::string> {
+    auto found = values.find(key);
+    if (found == values.end()) return std::nullopt;
+    return std::move(found->second);
+  };
+  return ProjectCopy{snapshot, *project, std::move(*cards), held(keys::notesKey(file)),
+                     held(std::string(keys::kGoalsPrefix).append(file)), held(std::string(keys::kDaysPrefix).append(file))};
 }
 
 bool SnapshotKeeper::recheck() {

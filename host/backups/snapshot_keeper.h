@@ -67,6 +67,8 @@ struct ProjectCopy {
   ProjectSummary project;
   std::string value;                // the stored card list, as stored
   std::optional<std::string> notes; // the project's notes, when any were stored
+  std::optional<std::string> goals; // its writing targets, when any were set
+  std::optional<std::string> days;  // its ended writing days, when any were kept
 };
 
 class SnapshotKeeper {

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { By, Key, clickCard, storedCards } from "./desk-helpers.js";
 import { answerBox, flashIs, stored } from "./workspace-helpers.js";
-import { cleanup, launch, until } from "./harness.js";
+import { callHost, cleanup, launch, until } from "./harness.js";
 
 const pad = (n) => String(n).padStart(2, "0");
 const dayKey = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
@@ -177,4 +177,32 @@ test("in English the figures are English; a stored log that is not ours opens em
   assert.deepEqual(JSON.parse((await stored(app))["qelm:goals:casse.js"]).daily, 250);
   await closeStats();
   await find("#langBtn").click();
+});
+
+test("a project restored from a snapshot comes back with its targets and its writing days", async () => {
+  const { snapshots } = await until(async () => {
+    const r = await callHost(app, "backup.list");
+    return r.snapshots?.some((s) => s.projects.some((p) => p.file === "roman.js")) && r;
+  }, "no snapshot holds the project", 20000);
+  await find("#projMenuBtn").click();
+  await find("#pmBackups").click();
+  const restore = await until(
+    () =>
+      app.exec(`const row = [...document.querySelectorAll('#bkList .bk-snap')].at(-1)?.querySelector('.bk-proj');
+        return row && row.querySelector('.bk-name').textContent === 'Roman' ? row.querySelector('button') : null`),
+    "the oldest snapshot lists the project",
+  );
+  assert.ok(snapshots.length >= 1);
+  await restore.click();
+  await flashIs(app, "projet restauré ✓", 20000);
+  const file = await app.exec("return tessaryn.ws.PROJ_FILE");
+  assert.notEqual(file, "roman.js");
+  const values = await stored(app);
+  assert.deepEqual(JSON.parse(values["qelm:days:" + file]), history);
+  assert.equal(JSON.parse(values["qelm:goals:" + file]).daily, 500);
+  assert.equal(values["qelm:today:" + file], undefined, "the day under way stays with the project it was written in");
+  await openStats();
+  assert.equal((await tiles()).streak[1], "1 jour");
+  assert.ok(await app.exec(`return Number(document.querySelector('#stChart .st-bar[data-day="${daysAgo(1)}"]').getAttribute('height')) > 0`));
+  await closeStats();
 });

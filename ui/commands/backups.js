@@ -7,6 +7,7 @@ import { ws } from "../model/state.js";
 import { backupStamp, freeName, readSnapshotProject, refreshSnapshots, snapshotNotices } from "../model/backups.js";
 import { newProjectFile, slug } from "../model/records.js";
 import { notesKeyFor } from "../model/notes.js";
+import { PREFIX } from "../platform/keys.js";
 import { idxSave } from "../model/storage.js";
 import { makeCurrent, projectArrived } from "../model/workspace.js";
 import { flash } from "../toolkit/flash.js";
@@ -40,7 +41,8 @@ async function readOrTell(id, file) {
 }
 
 // Adds the project and makes it current; resolves once it is on disk.
-async function addProject(title, type, cards, notes) {
+// `log`: the writing targets and days it had, when it comes back whole.
+async function addProject(title, type, cards, notes, log = {}) {
   await snapshotBefore("avant-restauration");
   const name = freeName(title, ws.PROJ_LIST);
   const file = newProjectFile(name);
@@ -50,6 +52,10 @@ async function addProject(title, type, cards, notes) {
   const notesKey = notesKeyFor(file);
   if (notes !== null) kv.setItem(notesKey, notes);
   else if (kv.getItem(notesKey) !== null) kv.removeItem(notesKey);
+  for (const [prefix, value] of [[PREFIX.goals, log.goals], [PREFIX.days, log.days], [PREFIX.today, null]]) {
+    if (typeof value === "string") kv.setItem(prefix + file, value);
+    else if (kv.getItem(prefix + file) !== null) kv.removeItem(prefix + file);
+  }
   ws.PROJ_LIST.push({ name, file, type });
   idxSave();
   makeCurrent(file, cards);
@@ -65,7 +71,7 @@ export async function restoreProject(id, file) {
   const project = await readOrTell(id, file);
   if (!project) return false;
   // Told once on disk; a refused write is told by the store's own alert.
-  if (await addProject(restoredName(project.name, project.at), project.type, project.cards, project.notes))
+  if (await addProject(restoredName(project.name, project.at), project.type, project.cards, project.notes, project))
     flash("projet restauré ✓");
   return true;
 }

@@ -110,6 +110,9 @@ export async function readSnapshotProject(id, file) {
       type: typeof reply.type === "string" && reply.type ? reply.type : "libre",
       cards,
       notes: typeof reply.notes === "string" ? reply.notes : null,
+      // The writing targets and days it had: read again by the writing log, which checks them.
+      goals: typeof reply.goals === "string" ? reply.goals : null,
+      days: typeof reply.days === "string" ? reply.days : null,
     },
   };
 }
