@@ -50,18 +50,23 @@ export function dayWords(perCard) {
   return sum;
 }
 
+// A stored value read as a record ({…}), or null when it is anything else.
+export function storedRecord(raw) {
+  try {
+    const data = JSON.parse(raw);
+    return data && typeof data === "object" && !Array.isArray(data) ? data : null;
+  } catch {
+    return null;
+  }
+}
+
 // The stored history, { "2027-01-03": { w, m, g } }, read as we wrote it or
 // not at all: entries that are not days, days after today, and figures that
 // are not counts are dropped; the newest MAX_DAYS are kept.
 export function parseHistory(raw, today) {
   const out = new Map();
-  let data;
-  try {
-    data = JSON.parse(raw);
-  } catch {
-    return out;
-  }
-  if (!data || typeof data !== "object" || Array.isArray(data)) return out;
+  const data = storedRecord(raw);
+  if (!data) return out;
   const last = dayNumber(today);
   const kept = [];
   for (const [key, entry] of Object.entries(data)) {
@@ -82,13 +87,8 @@ export function historyText(history) {
 // The targets: book length, deadline, words a day, session goal, per card.
 export function parseTargets(raw) {
   const out = { book: 0, deadline: null, daily: 0, sessionWords: 0, sessionMinutes: 0, cards: {} };
-  let data;
-  try {
-    data = JSON.parse(raw);
-  } catch {
-    return out;
-  }
-  if (!data || typeof data !== "object" || Array.isArray(data)) return out;
+  const data = storedRecord(raw);
+  if (!data) return out;
   out.book = count(data.book);
   out.deadline = Number.isFinite(dayNumber(data.deadline)) ? data.deadline : null;
   out.daily = count(data.daily);

@@ -24,6 +24,7 @@ import {
   parseHistory,
   parseTargets,
   projectedFinish,
+  storedRecord,
   streak,
 } from "./writing-days.js";
 
@@ -46,13 +47,8 @@ function read(key) {
 
 function parseToday(raw, today) {
   const day = freshDay(today);
-  let data;
-  try {
-    data = JSON.parse(raw);
-  } catch {
-    return day;
-  }
-  if (!data || typeof data !== "object" || !Number.isFinite(dayNumber(data.d))) return day;
+  const data = storedRecord(raw);
+  if (!data || !Number.isFinite(dayNumber(data.d))) return day;
   // A day after today's date is a clock that went back: its figures stay on it.
   day.d = data.d;
   if (data.c && typeof data.c === "object" && !Array.isArray(data.c)) {
