@@ -26,6 +26,7 @@
 #include "kv_store.h"
 #include "page_keys.h"
 #include "project_layout.h"
+#include "sound_database.h"
 
 namespace fs = std::filesystem;
 using namespace tessaryn;
@@ -160,24 +161,6 @@ class MigrationFaults : public ::testing::Test {
     return log;
   }
 
-  static void integrityAndPieces(const fs::path& path, const store::KvStore& db, const std::string& label) {
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(raw, "PRAGMA integrity_check;", -1, &st, nullptr);
-    EXPECT_EQ(sqlite3_step(st), SQLITE_ROW) << label;
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") << label;
-    sqlite3_finalize(st);
-    sqlite3_prepare_v2(raw, "SELECT count(*) FROM piece;", -1, &st, nullptr);
-    sqlite3_step(st);
-    size_t stored = static_cast<size_t>(sqlite3_column_int64(st, 0));
-    sqlite3_finalize(st);
-    sqlite3_close_v2(raw);
-    size_t named = 0;
-    for (const auto& info : db.list()) named += db.pieces(info.key)->size();
-    EXPECT_EQ(stored, named) << label << ": pieces no value names";
-  }
-
   // Every project whole in one layout; `reported` is what the conversion said.
   void expectWhole(const Values& found, const std::vector<std::string>& reported, const std::string& label,
                    Tally* tally = nullptr) {
@@ -255,7 +238,7 @@ class MigrationFaults : public ::testing::Test {
       auto db = store::KvStore::open(workspace(), opening);
       ASSERT_TRUE(db) << label << ": " << opening.reason;
       ASSERT_EQ(opening.kind, store::Opening::Kind::opened) << label << ": " << opening.reason;
-      integrityAndPieces(workspace(), *db, label);
+      faults::expectSoundDatabase(workspace(), *db, label);
       Values found = db->all();
       ASSERT_EQ(found.size(), db->list().size()) << label << ": a listed value cannot be read";
       expectWhole(found, log.left, label, tally);
@@ -271,7 +254,7 @@ class MigrationFaults : public ::testing::Test {
     store::Opening opening;
     auto db = store::KvStore::open(workspace(), opening);
     ASSERT_TRUE(db && opening.kind == store::Opening::Kind::opened) << label << ": " << opening.reason;
-    integrityAndPieces(workspace(), *db, label + ", converted again");
+    faults::expectSoundDatabase(workspace(), *db, label + ", converted again");
   }
 
   // Fails each call of `step` in turn until the conversion runs through untouched.
@@ -305,34 +288,41 @@ class MigrationFaults : public ::testing::Test {
   }
 };
 
-TEST_F(MigrationFaults, EachWriteThatFailsLeavesEveryProjectWholeInOneLayout) {
-  sweep(Step::write, Error::io);
-  sweep(Step::write, Error::full);
-}
-
-// The disk stays full: nothing converts, nothing is lost, each project is reported left.
-TEST_F(MigrationFaults, ADiskThatStaysFullLeavesTheOldLayoutWhole) { sweep(Step::write, Error::full, false, true); }
-
-TEST_F(MigrationFaults, EachSyncThatFailsLeavesEveryProjectWholeInOneLayout) { sweep(Step::sync, Error::io); }
-
-TEST_F(MigrationFaults, EachTruncateThatFailsLeavesEveryProjectWholeInOneLayout) {
-  sweep(Step::truncate, Error::io);
-  sweep(Step::truncate, Error::full);
-}
-
-TEST_F(MigrationFaults, EachLockThatFailsLeavesEveryProjectWholeInOneLayout) {
-  sweep(Step::lock, Error::busy);
-  sweep(Step::lock, Error::io);
-}
-
-// A read that fails must never pass for a value that is absent. (Reads that
+// Each kind of fault, swept over every step of the conversion. Reads that
 // fail from N on are left out: a listing that fails every time reads as an
-// empty workspace until the store's reads report their errors.)
-TEST_F(MigrationFaults, EachReadThatFailsNeitherLosesNorReportsAFalseSuccess) { sweep(Step::read, Error::io); }
+// empty workspace until the store's reads report their errors.
+struct Kind {
+  const char* name;
+  Step step;
+  Error error;
+  bool powerCut = false;
+  bool persistent = false;  // the disk stays full: what comes after is refused too
+};
+const Kind kKinds[] = {
+    {"WriteIoError", Step::write, Error::io},
+    {"WriteDiskFull", Step::write, Error::full},
+    {"WritesFromNOnDiskFull", Step::write, Error::full, false, true},
+    {"SyncIoError", Step::sync, Error::io},
+    {"TruncateIoError", Step::truncate, Error::io},
+    {"TruncateDiskFull", Step::truncate, Error::full},
+    {"LockBusy", Step::lock, Error::busy},
+    {"LockIoError", Step::lock, Error::io},
+    // A read that fails must never pass for a value that is absent.
+    {"ReadIoError", Step::read, Error::io},
+    {"PowerCutAtWrite", Step::write, Error::io, true},
+    {"PowerCutAtSync", Step::sync, Error::io, true},
+};
 
-TEST_F(MigrationFaults, APowerCutLeavesEveryProjectWholeInOneLayout) {
-  sweep(Step::write, Error::io, true);
-  sweep(Step::sync, Error::io, true);
+void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
+
+class EachStep : public MigrationFaults, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P(EachStep, LeavesEveryProjectWholeInOneLayout) {
+  const Kind& kind = GetParam();
+  sweep(kind.step, kind.error, kind.powerCut, kind.persistent);
 }
+
+INSTANTIATE_TEST_SUITE_P(MigrationFaults, EachStep, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<Kind>& kind) { return std::string(kind.param.name); });
 
 }  // namespace
