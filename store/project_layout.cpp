@@ -158,15 +158,23 @@ std::optional<Layout> layoutOf(std::string_view file, std::string_view value) {
   return layout;
 }
 
-Op uncountedOp(const KvStore& db, const std::vector<std::string>& files) {
+namespace {
+
+Op uncountedOver(const std::optional<std::string>& stored, const std::vector<std::string>& files) {
   json list = json::array();
-  if (auto stored = db.get(std::string(keys::kUncounted))) {
+  if (stored) {
     json before = json::parse(*stored, nullptr, false);
     if (before.is_array()) list = std::move(before);
   }
   for (const auto& file : files)
     if (std::find(list.begin(), list.end(), json(file)) == list.end()) list.push_back(file);
   return Op::set(std::string(keys::kUncounted), dumped(list));
+}
+
+}  // namespace
+
+Op uncountedOp(const KvStore& db, const std::vector<std::string>& files) {
+  return uncountedOver(db.get(std::string(keys::kUncounted)), files);
 }
 
 bool hasOldProjects(const KvStore& db) {
@@ -181,11 +189,18 @@ std::vector<std::string> migrateProjects(KvStore& db, const std::function<void(c
     if (step) step(name);
   };
   const Lookup get = [&](const std::string& key) { return db.get(key); };
-  for (const auto& info : db.list()) {
+  const auto listed = db.list();
+  // Each conversion rewrites the note of projects the page is to count: a
+  // note that is there but cannot be read would be rewritten short.
+  bool noted = std::any_of(listed.begin(), listed.end(), [](const KeyInfo& info) { return info.key == keys::kUncounted; });
+  for (const auto& info : listed) {
     if (!std::string_view(info.key).starts_with(keys::kProjectPrefix)) continue;
     const std::string file = info.key.substr(keys::kProjectPrefix.size());
     auto old = db.get(info.key);
-    if (!old) continue;
+    if (!old) {
+      left.push_back(file);  // listed but unreadable: not converted, and said so
+      continue;
+    }
     auto layout = layoutOf(file, *old);
     if (!layout) {
       left.push_back(file);  // not a card list: kept as it is, never guessed at
@@ -193,12 +208,18 @@ std::vector<std::string> migrateProjects(KvStore& db, const std::function<void(c
     }
     auto stored = assembleProject(get, file);
     if (!stored) {
+      auto note = db.get(std::string(keys::kUncounted));
+      if (noted && !note) {
+        left.push_back(file);
+        continue;
+      }
       // Stored whole in one transaction, or not at all.
-      layout->ops.push_back(uncountedOp(db, {file}));
+      layout->ops.push_back(uncountedOver(note, {file}));
       if (!db.apply(layout->ops)) {
         left.push_back(file);
         continue;
       }
+      noted = true;
       tell("written");
       stored = assembleProject(get, file);
     }
@@ -211,6 +232,13 @@ std::vector<std::string> migrateProjects(KvStore& db, const std::function<void(c
     tell("checked");
     if (!db.remove(info.key)) left.push_back(file);
     else tell("removed");
+  }
+  // A listing cut short by a failed read skips projects: whatever is still
+  // stored whole is reported, never passed over as converted.
+  for (const auto& info : db.list()) {
+    if (!std::string_view(info.key).starts_with(keys::kProjectPrefix)) continue;
+    std::string file = info.key.substr(keys::kProjectPrefix.size());
+    if (std::find(left.begin(), left.end(), file) == left.end()) left.push_back(std::move(file));
   }
   return left;
 }

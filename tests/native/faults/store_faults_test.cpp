@@ -24,6 +24,7 @@
 #include "fault_vfs.h"
 #include "kv_store.h"
 #include "snapshot_keeper.h"
+#include "sound_database.h"
 #include "store_writer.h"
 
 namespace fs = std::filesystem;
@@ -315,24 +316,7 @@ class StoreFaults : public ::testing::Test {
     auto db = store::KvStore::open(workspace(), opening);
     ASSERT_TRUE(db) << label << ": " << opening.reason;
     ASSERT_EQ(opening.kind, store::Opening::Kind::opened) << label << ": " << opening.reason;
-    {
-      sqlite3* raw = nullptr;
-      ASSERT_EQ(sqlite3_open_v2(workspace().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-      sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(raw, "PRAGMA integrity_check;", -1, &st, nullptr);
-      ASSERT_EQ(sqlite3_step(st), SQLITE_ROW) << label;
-      EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") << label;
-      sqlite3_finalize(st);
-      // Every piece belongs to exactly one value: none orphaned by a write that half happened.
-      sqlite3_prepare_v2(raw, "SELECT count(*) FROM piece;", -1, &st, nullptr);
-      sqlite3_step(st);
-      size_t stored = static_cast<size_t>(sqlite3_column_int64(st, 0));
-      sqlite3_finalize(st);
-      size_t named = 0;
-      for (const auto& info : db->list()) named += db->pieces(info.key)->size();
-      EXPECT_EQ(stored, named) << label << ": pieces no value names";
-      sqlite3_close_v2(raw);
-    }
+    faults::expectSoundDatabase(workspace(), *db, label);
     Values found = db->all();
     for (const auto& info : db->list()) EXPECT_EQ(info.bytes, found[info.key].size()) << label << ": " << info.key;
     if (log.inFlight)
