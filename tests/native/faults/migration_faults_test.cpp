@@ -30,7 +30,7 @@
 
 namespace fs = std::filesystem;
 using namespace tessaryn;
-using faults::Error;
+using FaultError = faults::Error;
 using faults::Fault;
 using faults::FaultVfs;
 using faults::Step;
@@ -258,7 +258,7 @@ class MigrationFaults : public ::testing::Test {
   }
 
   // Fails each call of `step` in turn until the conversion runs through untouched.
-  void sweep(Step step, Error error, bool powerCut = false, bool persistent = false) {
+  void sweep(Step step, FaultError error, bool powerCut = false, bool persistent = false) {
     const bool full = std::getenv("TESSARYN_FAULTS_FULL") != nullptr;
     fresh();
     RunLog clean = run(std::nullopt);
@@ -294,23 +294,23 @@ class MigrationFaults : public ::testing::Test {
 struct Kind {
   const char* name;
   Step step;
-  Error error;
+  FaultError error;
   bool powerCut = false;
   bool persistent = false;  // the disk stays full: what comes after is refused too
 };
 const Kind kKinds[] = {
-    {"WriteIoError", Step::write, Error::io},
-    {"WriteDiskFull", Step::write, Error::full},
-    {"WritesFromNOnDiskFull", Step::write, Error::full, false, true},
-    {"SyncIoError", Step::sync, Error::io},
-    {"TruncateIoError", Step::truncate, Error::io},
-    {"TruncateDiskFull", Step::truncate, Error::full},
-    {"LockBusy", Step::lock, Error::busy},
-    {"LockIoError", Step::lock, Error::io},
+    {"WriteIoError", Step::write, FaultError::io},
+    {"WriteDiskFull", Step::write, FaultError::full},
+    {"WritesFromNOnDiskFull", Step::write, FaultError::full, false, true},
+    {"SyncIoError", Step::sync, FaultError::io},
+    {"TruncateIoError", Step::truncate, FaultError::io},
+    {"TruncateDiskFull", Step::truncate, FaultError::full},
+    {"LockBusy", Step::lock, FaultError::busy},
+    {"LockIoError", Step::lock, FaultError::io},
     // A read that fails must never pass for a value that is absent.
-    {"ReadIoError", Step::read, Error::io},
-    {"PowerCutAtWrite", Step::write, Error::io, true},
-    {"PowerCutAtSync", Step::sync, Error::io, true},
+    {"ReadIoError", Step::read, FaultError::io},
+    {"PowerCutAtWrite", Step::write, FaultError::io, true},
+    {"PowerCutAtSync", Step::sync, FaultError::io, true},
 };
 
 void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
