@@ -63,12 +63,29 @@ export function mountPlayer(root, { panel, waShow }) {
   // silence: it is suspended once the music is paused and the spectrum has
   // sunk to rest (or the window is away), and resumed as the music plays or
   // the window comes back (the bars may still have some way to sink).
+  // Not at once, and only if the music is still paused by then: between a
+  // track that ends and the next that starts the music is paused for a
+  // moment, and suspending the output then could hang the engine's media
+  // thread (the window froze with short tracks played one after another).
+  const QUIET_AFTER_MS = 10_000;
+  let quieting = null;
   const quietAudio = () => {
-    if (audio.paused && graph?.ctx.state === "running") graph.ctx.suspend().catch(() => {});
+    if (quieting !== null || !audio.paused) return;
+    quieting = setTimeout(() => {
+      quieting = null;
+      if (audio.paused && graph?.ctx.state === "running") graph.ctx.suspend().catch(() => {});
+    }, QUIET_AFTER_MS);
+  };
+  const stopQuieting = () => {
+    clearTimeout(quieting);
+    quieting = null;
   };
   on(EV.PRESENCE_CHANGED, ({ awake }) => {
     if (!awake) quietAudio();
-    else if (graph?.ctx.state === "suspended") graph.ctx.resume().catch(() => {});
+    else {
+      stopQuieting();
+      if (graph?.ctx.state === "suspended") graph.ctx.resume().catch(() => {});
+    }
   });
 
   const viz = makeVisualisers(root, {
@@ -190,6 +207,7 @@ export function mountPlayer(root, { panel, waShow }) {
     title.classList.add("run");
     waInitViz();
     viz.startSmall(); // its bars may have come to rest while the music was paused
+    stopQuieting();
     if (graph?.ctx.state === "suspended") graph.ctx.resume().catch(() => {});
   });
   audio.addEventListener("pause", () => {
