@@ -21,15 +21,15 @@ Result<BookFile> writeBook(std::string_view modelJson, const BookOptions& option
       if (options.bookId) stamp.bookId = *options.bookId;
       if (options.modified) stamp.modified = *options.modified;
       ZipArchive zip = writeEpub(book, stamp);
-      return BookFile{std::move(zip.bytes), std::move(zip.mediaType), slug + ".epub"};
+      return BookFile{std::move(zip.bytes), std::move(zip.mediaType), slug + ".epub", {}};
     }
     case BookFormat::Docx: {
       ZipArchive zip = writeDocx(book.blocks);
-      return BookFile{std::move(zip.bytes), std::move(zip.mediaType), slug + ".docx"};
+      return BookFile{std::move(zip.bytes), std::move(zip.mediaType), slug + ".docx", {}};
     }
     case BookFormat::Odt: {
       ZipArchive zip = writeOdt(book.blocks);
-      return BookFile{std::move(zip.bytes), std::move(zip.mediaType), slug + ".odt"};
+      return BookFile{std::move(zip.bytes), std::move(zip.mediaType), slug + ".odt", {}};
     }
     case BookFormat::Pdf: {
       auto pdf = writePdf(book, options.cancelled);

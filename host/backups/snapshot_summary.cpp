@@ -94,7 +94,7 @@ std::vector<ProjectSummary> projectsOf(const std::map<std::string, std::string>&
     if (!named.insert(entry.file).second) continue;
     if (measure(values, entry)) out.push_back(std::move(entry));
   }
-  for (const std::string prefix : {std::string(keys::kOrderPrefix), std::string(keys::kProjectPrefix)}) {
+  for (const std::string& prefix : {std::string(keys::kOrderPrefix), std::string(keys::kProjectPrefix)}) {
     for (auto it = values.lower_bound(prefix); it != values.end(); ++it) {
       if (!std::string_view(it->first).starts_with(prefix)) break;
       ProjectSummary orphan{it->first.substr(prefix.size()), "", "", 0, 0, false};

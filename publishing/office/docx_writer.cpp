@@ -24,7 +24,8 @@ ParagraphLook lookOf(BlockKind kind) {
     case BlockKind::Author: return {nullptr, false, "0", "400", "center", nullptr, false, "28"};
     case BlockKind::H1: return {"Heading1", true, "400", "240", "center", nullptr, true, "36"};
     case BlockKind::H2: return {"Heading2", false, "0", "120", nullptr, nullptr, true, "28"};
-    case BlockKind::P: break;
+    case BlockKind::P:
+    case BlockKind::El: break;  // a script's block, written as body text
   }
   return {nullptr, false, "0", "120", "both", "360", false, "24"};
 }

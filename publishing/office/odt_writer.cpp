@@ -82,7 +82,8 @@ void appendBlock(std::string& out, const Block& block) {
       appendEscaped(out, block.text, kLineBreak);
       out += "</text:p>";
       return;
-    case BlockKind::P: break;
+    case BlockKind::P:
+    case BlockKind::El: break;  // a script's block, written as body text
   }
   out += "<text:p text:style-name=\"Text_20_body\">";
   for (const Run& run : block.runs) {

@@ -352,14 +352,18 @@ TEST_F(Service, SessionsWithoutChangeTakeNoSnapshotAndReadNothing) {
     size_t startReads = 0;
     session([&] {
       startReads = *reads;
-      if (test.during == During::Writes) ASSERT_TRUE(store->set("qelm:ovr:roman.js", cards("roman", 4, 10)));
+      if (test.during == During::Writes) {
+        ASSERT_TRUE(store->set("qelm:ovr:roman.js", cards("roman", 4, 10)));
+      }
     });
     EXPECT_EQ(*reads, test.wholeReads);
     EXPECT_LE(startReads, test.wholeReads);
     size_t kept = dir.count(".sauvegarde");
     const bool setAside = test.between == Between::NewestDamaged || test.between == Between::NewestChunkSpoilt;
     EXPECT_EQ(kept, setAside ? 1u : 1u + test.newSnapshots);  // the damaged one is set aside
-    if (test.newSnapshots == 0) EXPECT_EQ(dir.files(), before);
+    if (test.newSnapshots == 0) {
+      EXPECT_EQ(dir.files(), before);
+    }
 
     // The session after that one changes nothing again: it reads nothing.
     session([] {});

@@ -352,7 +352,9 @@ TEST_F(Keeper, DamagedSnapshotIsFoundSetAsideAndNeverRestored) {
     EXPECT_TRUE(again.takeNotices().empty());
     if (test.target == Target::Chunk) {
       for (const auto& d : oldChunks) {
-        if (d != *only) EXPECT_TRUE(fs::exists(objectFile(dir, d)));
+        if (d != *only) {
+          EXPECT_TRUE(fs::exists(objectFile(dir, d)));
+        }
       }
     }
   }

@@ -34,7 +34,7 @@ TEST(PdfBook, BadTextStillGivesAWholeBook) {
                                                                  longWord + R"("}]})")},
       {"a 300-character title", model("play", longTitle, R"({"t":"el","el":"character","x":")" + longTitle + R"("})")},
       {"mixed directions, marks and scripts",
-       model("manuscript", "Bidi", R"({"t":"p","runs":[{"t":"שלום 2027 עולם abc مرحبا‏!‮ xyz لا"},{"t":"ि्","b":true}]})")},
+       model("manuscript", "Bidi", R"({"t":"p","runs":[{"t":"שלום 2027 עולם abc مرحبا\u200f!\u202e xyz لا"},{"t":"ि्","b":true}]})")},
       {"a replacement character where a lone surrogate was", model("screenplay", "\\ufffd", R"({"t":"el","el":"dialog","x":"\ufffd"})")},
   };
   for (const auto& c : cases) {

@@ -52,8 +52,12 @@ void expectWhole(const KvStore& db, const std::string& file, const std::string& 
   auto old = db.get(keys::oldProjectKey(file));
   auto cards = assembleProject(lookup(db), file);
   ASSERT_TRUE(old || cards) << file << ": neither layout";
-  if (old) EXPECT_EQ(*old, value) << file;
-  if (cards) EXPECT_EQ(*cards, layoutOf(file, value)->expected) << file;
+  if (old) {
+    EXPECT_EQ(*old, value) << file;
+  }
+  if (cards) {
+    EXPECT_EQ(*cards, layoutOf(file, value)->expected) << file;
+  }
 }
 
 }  // namespace
