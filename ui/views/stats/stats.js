@@ -9,7 +9,7 @@ import { el } from "../../toolkit/dom.js";
 import { applyLang, onLangApplied, tr } from "../../toolkit/i18n.js";
 import { openModal } from "../../toolkit/modal.js";
 import { drawChart } from "./chart.js";
-import { against, days, finishText, minutes, num, pct, perDayText, words } from "./phrases.js";
+import { against, days, finishText, minutes, num, perDayText, words } from "./phrases.js";
 
 // `model`: statsNow(), setTargets(patch), cardTarget(card).
 export function mountStats(root, model) {
@@ -53,8 +53,7 @@ export function mountStats(root, model) {
     set("stSessionUnit", t.sessionMinutes ? "minutes" : "words");
   }
 
-  function cardRow(card, i, most) {
-    const n = nwords(card.full);
+  function cardRow(card, i, n, most) {
     const target = model.cardTarget(card);
     const of = target || most;
     const fill = el("span", { class: target && n >= target ? "st-fill met" : "st-fill" });
@@ -77,7 +76,7 @@ export function mountStats(root, model) {
     part("stChart").replaceChildren(drawChart(s.days, s.dayTarget));
     const counts = ws.beats.map((card) => nwords(card.full));
     const most = Math.max(1, ...counts);
-    part("stCards").replaceChildren(...ws.beats.map((card, i) => cardRow(card, i, most)));
+    part("stCards").replaceChildren(...ws.beats.map((card, i) => cardRow(card, i, counts[i], most)));
     applyLang(root);
   }
 
@@ -115,5 +114,5 @@ export function mountStats(root, model) {
     draw();
     openModal(root.id);
   }
-  return { openStats, pct };
+  return { openStats };
 }
