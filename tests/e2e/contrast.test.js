@@ -2,6 +2,7 @@
 // from the computed styles of the real page, against whatever shows behind it.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
 import { cleanup, launch, until } from "./harness.js";
@@ -158,6 +159,13 @@ const BACKUPS = [
   text("backed-up projects", "#bkList .bk-name"),
   text("backed-up counts", "#bkList .bk-counts"),
 ];
+const PLAIN_IMPORT = [
+  ...closable("plainModal"),
+  fields("plainModal"),
+  text("dialog labels", "#plainModal label"),
+  text("plain import file", "#plainInfo"),
+  text("plain import preview", "#plainPrev"),
+];
 const STATS = [
   text("dialog heading", "#statsModal h2"),
   icon("dialog close", "#statsModal .x"),
@@ -203,6 +211,7 @@ const REPLACE = [
 
 let app;
 let profile;
+let fountain; // a script for the plain-text import
 before(async () => {
   app = await launch({
     width: 1280,
@@ -216,6 +225,8 @@ before(async () => {
     },
   });
   profile = app.profile;
+  fountain = join(profile.root, "nuit.fountain");
+  writeFileSync(fountain, "Title: La Nuit\n\nINT. CUISINE - NUIT\n\nMarie entre.\n\nMARIE\nTu es là ?\n");
   // Two tracks in the player, the first one playing.
   const music = join(profile.root, "music");
   const tracks = ["Nocturne.wav", "Aube.wav"].map((name) => writeWav(music, name, { seconds: 60, rate: 8000 }));
@@ -339,6 +350,11 @@ for (const id of PALETTES) {
     await until(() => app.exec("return Boolean(document.querySelector('#bkList .bk-pick:not([hidden]) option'))"), "the cartouches are listed");
     bad.push(...(await failures(BACKUPS)));
     await click("#backupsModal .x");
+
+    await app.driver.findElement(By.id("impPlain")).sendKeys(fountain);
+    await until(() => shown("plainModal"), "the plain-text import opens");
+    bad.push(...(await failures(PLAIN_IMPORT)));
+    await click("#plainModal .x");
 
     await click("#projMenuBtn");
     await click("#pmStats");
