@@ -69,11 +69,12 @@ export function mountPlayer(root, { panel, waShow }) {
   // thread (the window froze with short tracks played one after another).
   const QUIET_AFTER_MS = 10_000;
   let quieting = null;
+  let between = false; // a track has ended and the next one is on its way
   const quietAudio = () => {
     if (quieting !== null || !audio.paused) return;
     quieting = setTimeout(() => {
       quieting = null;
-      if (audio.paused && graph?.ctx.state === "running") graph.ctx.suspend().catch(() => {});
+      if (audio.paused && !between && graph?.ctx.state === "running") graph.ctx.suspend().catch(() => {});
     }, QUIET_AFTER_MS);
   };
   const stopQuieting = () => {
@@ -202,7 +203,10 @@ export function mountPlayer(root, { panel, waShow }) {
   audio.addEventListener("durationchange", () => {
     if (audio.readyState >= HTMLMediaElement.HAVE_METADATA) showRate();
   });
+  audio.addEventListener("ended", () => (between = true));
+  audio.addEventListener("error", () => (between = false));
   audio.addEventListener("playing", () => {
+    between = false;
     part("waPlay").textContent = "⏸";
     title.classList.add("run");
     waInitViz();
